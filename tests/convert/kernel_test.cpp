@@ -18,7 +18,7 @@
 #include "../common/python_reference.h"
 #include "convert/entity_encoder.h"
 #include "convert/stream_encoder.h"
-#include "convert/text/text_codec.h"
+#include "convert/text/text_check.h"
 
 namespace quorlin {
 namespace {

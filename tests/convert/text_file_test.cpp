@@ -24,6 +24,7 @@
 #include "../common/line_list_contract.h"
 #include "convert/exceptions.h"
 #include "convert/line_list.h"
+#include "convert/text/pane_text.h"
 #include "convert/text/text_codec.h"
 
 namespace quorlin {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "convert/text/cp1252.h"
+#include "convert/text/pane_text.h"
 #include "convert/text/text_codec.h"
 #include "fuzz_support.h"
 

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "convert/exceptions.h"
+#include "convert/text/pane_text.h"
 #include "convert/text/text_codec.h"
 #include "ui/framework/desktop/platform.h"
 
