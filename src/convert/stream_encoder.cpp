@@ -6,6 +6,7 @@
 
 #include "convert/kernels/bulk_kernel.h"
 #include "convert/text/cp1252.h"
+#include "convert/text/text_rules.h"
 #include "convert/text/utf8.h"
 
 namespace quorlin {
@@ -61,12 +62,23 @@ char* StreamEncoder::FeedBytes(const char* p, const char* end, char* d) {
   return d;
 }
 
+// The characters the byte path leaves to this one are above ASCII; breaks that
+// pair and the end of the text are ASCII, and the byte path has them.
+static_assert(text_rules::kPairFirst < 128 && text_rules::kPairSecond < 128);
+
 char* StreamEncoder::Character(char32_t cp, char* d) {
   pendingCR_ = false;
-  if (cp == 0x2028 || cp == 0x2029) return EndLine(d);
+  switch (text_rules::RuleOf(cp)) {
+    case text_rules::Rule::kBreak:
+      return EndLine(d);
+    case text_rules::Rule::kReplace:
+      cp = text_rules::kReplacement;
+      break;
+    default:
+      break;
+  }
   lineOpen_ = true;
-  stops_.Release(d);                                // a character ends the run
-  if (cp == 0xFDD0 || cp == 0xFDD1) cp = 0xFFFD;    // as the panes hold them (text_codec.h)
+  stops_.Release(d);  // a character ends the run
   detail::WriteCodePoint(mode_, cp, d);
   return d;
 }

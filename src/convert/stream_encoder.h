@@ -13,8 +13,8 @@
 // a final break) gives no line. Each line's full-stop run starts afresh.
 //
 // With Input::Utf8 the bytes are read as UTF-8, each character as
-// EncodeCodePoint writes it; U+2028 and U+2029 are line breaks, U+FDD0 and
-// U+FDD1 are read as U+FFFD, as the panes hold them. A byte that is
+// EncodeCodePoint writes it, with the rules of text_rules.h for line breaks,
+// the end of the text and the characters a pane cannot hold. A byte that is
 // not part of a valid sequence is read as its Windows-1252 character. The
 // characters that Windows-1252 holds are turned into its bytes and go the
 // Windows-1252 way, so both inputs run at the same speed.

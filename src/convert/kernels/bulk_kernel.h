@@ -23,6 +23,8 @@
 #include "convert/entity_encoder.h"
 #include "convert/kernels/full_stop_run.h"
 #include "convert/kernels/kernel.h"
+#include "convert/text/cp1252.h"
+#include "convert/text/text_rules.h"
 
 namespace quorlin::detail {
 
@@ -53,17 +55,32 @@ enum class RunMode {
 };
 
 // The tables a run of the given mode works with: a zero length marks a byte the
-// run stops at (the caller's to handle). In kStream mode CR and LF both become
-// CR LF (a LF just after a CR then writes nothing) and NUL stops; in kLineUtf8
-// mode every byte of 128 and above stops.
+// run stops at (the caller's to handle). In kStream mode each byte follows the
+// text rules (text_rules.h) of its Windows-1252 character: a line break
+// becomes CR LF (a LF just after a CR then writes nothing), the end of the
+// text stops; in kLineUtf8 mode every byte of 128 and above stops.
 inline EntityTables RunTables(const EntityTables& base, RunMode mode) {
+  // The kernels mark these bytes themselves (MarkByte and each Mark): the end
+  // of the text, and the two halves of a CR LF. A rule for another ASCII
+  // character needs marks of its own there.
+  static_assert(text_rules::kAsciiRuled == std::array<unsigned char, 3>{'\0', '\n', '\r'});
+  static_assert(text_rules::kPairFirst == U'\r' && text_rules::kPairSecond == U'\n');
   EntityTables t = base;
   if (mode == RunMode::kStream) {
-    for (unsigned char c : {'\r', '\n'}) {
-      std::memcpy(t.text[c], "\r\n", 2);
-      t.length[c] = 2;
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<unsigned char>(c);
+      switch (text_rules::RuleOf(Cp1252ToUnicode(byte))) {
+        case text_rules::Rule::kBreak:
+          std::memcpy(t.text[byte], "\r\n", 2);
+          t.length[byte] = 2;
+          break;
+        case text_rules::Rule::kEnd:
+          t.length[byte] = 0;
+          break;
+        default:  // no character of Windows-1252 is replaced
+          break;
+      }
     }
-    t.length[0] = 0;
   } else {
     for (int c = 128; c < 256; ++c) t.length[c] = 0;
   }

@@ -4,38 +4,43 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/text/text_rules.h"
 #include "convert/text/utf16.h"
 #include "convert/text/utf8.h"
 
 namespace quorlin {
-namespace {
-
-// U+FDD0 and U+FDD1: Qt's document marks frames with them, so a pane cannot hold them.
-bool IsReserved(char32_t c) { return c == 0xFDD0 || c == 0xFDD1; }
-
-}  // namespace
 
 std::u16string NormalizePaneText(std::u16string_view text, bool* cut) {
-  const std::size_t zero = text.find(u'\0');
-  if (cut) *cut = zero != std::u16string_view::npos;
-  text = text.substr(0, zero);
+  using text_rules::Rule;
+  if (cut) *cut = false;
   std::u16string out;
   out.reserve(text.size());
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const char16_t c = text[i];
-    if (c == u'\r') {
-      out += u'\n';
-      if (i + 1 < size && text[i + 1] == u'\n') ++i;
-    } else if (c == u'\n' || c == u'\u2028' || c == u'\u2029') {
-      out += u'\n';
-    } else if (IsHighSurrogate(c) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
-      out += c;
-      out += text[++i];
-    } else if (IsHighSurrogate(c) || IsLowSurrogate(c) || IsReserved(c)) {
-      out += u'\uFFFD';
+  bool pendingCR = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const bool pair = IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (IsSurrogate(c)) c = U'\uFFFD';
+    switch (text_rules::RuleOf(c)) {
+      case Rule::kEnd:
+        if (cut) *cut = true;
+        return out;
+      case Rule::kBreak:
+        if (c != text_rules::kPairSecond || !pendingCR) out += u'\n';
+        pendingCR = c == text_rules::kPairFirst;
+        continue;
+      case Rule::kReplace:
+        c = text_rules::kReplacement;
+        break;
+      case Rule::kKeep:
+        break;
+    }
+    pendingCR = false;
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
     } else {
-      out += c;
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
   }
   return out;
@@ -68,7 +73,7 @@ void AppendUtf8(std::u16string_view text, std::string& out) {
     }
     if (IsHighSurrogate(c) && p < end && IsLowSurrogate(*p))
       c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-    else if (IsHighSurrogate(c) || IsLowSurrogate(c))
+    else if (IsSurrogate(c))
       c = 0xFFFD;
     d = EncodeUtf8(c, d);
   }

@@ -9,10 +9,10 @@
 
 namespace quorlin {
 
-// Text that comes into a pane (typed, pasted, dropped, from an input method) as
-// the pane holds it: it ends at the first zero character (`cut` says whether
-// there was one); CR LF, lone CR, lone LF, U+2028 and U+2029 each become '\n';
-// a lone surrogate, U+FDD0 and U+FDD1 become U+FFFD. Every other character is kept.
+// Text that comes into a pane (typed, pasted, dropped, from an input method)
+// as the pane holds it: the rules of text_rules.h (`cut` says whether the text
+// ended before its last character), each line break one '\n', and a
+// surrogate that pairs with nothing read as U+FFFD. Every other character is kept.
 std::u16string NormalizePaneText(std::u16string_view text, bool* cut = nullptr);
 
 // Appends the UTF-8 form of UTF-16 text (a lone surrogate as U+FFFD).

@@ -1,6 +1,7 @@
 #pragma once
 // The scanners that skip plain text, sixteen bytes at a time where the
-// processor allows: shared by the decoders and the text checks of text/.
+// processor allows: shared by the decoders, the text checks and the place
+// counter of text/.
 #include <cstdint>
 #include <cstring>
 
@@ -8,24 +9,25 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/text/text_rules.h"
+
 namespace quorlin::plain_scan {
 
-// The first byte from p on (before end) that is 128 or above, CR, LF or NUL.
+// The first byte from p on (before end) that is 128 or above or an ASCII
+// character with a rule (text_rules.h).
 inline const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
   while (end - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-    const __m128i marked = _mm_or_si128(_mm_or_si128(breaks, _mm_cmpeq_epi8(v, zero)), v);
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marked));  // sign bits
+    __m128i marked = v;  // the sign bit marks bytes of 128 and above
+    for (const unsigned char c : text_rules::kAsciiRuled)
+      marked = _mm_or_si128(marked, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
     if (mask != 0) return p + __builtin_ctz(mask);
     p += 16;
   }
 #endif
-  while (p < end && *p < 0x80 && *p != '\r' && *p != '\n' && *p != 0) ++p;
+  while (p < end && *p < 0x80 && text_rules::kAsciiRules[*p] == text_rules::Rule::kKeep) ++p;
   return p;
 }
 

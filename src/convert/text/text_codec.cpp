@@ -5,6 +5,7 @@
 
 #include "convert/text/cp1252.h"
 #include "convert/text/plain_scan.h"
+#include "convert/text/text_rules.h"
 #include "convert/text/utf16.h"
 #include "convert/text/utf8.h"
 
@@ -14,8 +15,7 @@ namespace {
 using plain_scan::SkipAscii;
 using plain_scan::SkipPlain;
 
-// U+FDD0 and U+FDD1: Qt's document marks frames with them, so a pane cannot hold them.
-bool IsReserved(char32_t c) { return c == 0xFDD0 || c == 0xFDD1; }
+using text_rules::Rule;
 
 template <class Unit>
 Unit* CopyAscii(const unsigned char* p, const unsigned char* q, Unit* d) {
@@ -42,45 +42,41 @@ const char* EncodingName(TextEncoding encoding) {
 }
 
 template <class Unit>
-Unit* TextDecoder<Unit>::Break(Unit* d) {
-  if constexpr (sizeof(Unit) == 1) *d++ = '\r';
-  *d++ = '\n';
-  return d;
-}
-
-template <class Unit>
-Unit* TextDecoder<Unit>::Put(char32_t cp, Unit* d) {
-  pendingCR_ = false;
-  if (cp == 0x2028 || cp == 0x2029) return Break(d);
-  if (IsReserved(cp)) cp = 0xFFFD;
+void TextDecoder<Unit>::Write(char32_t cp, Unit*& d) {
   if constexpr (sizeof(Unit) == 1) {
-    return EncodeUtf8(cp, d);
+    d = EncodeUtf8(cp, d);
+  } else if (cp < 0x10000) {
+    *d++ = static_cast<char16_t>(cp);
   } else {
-    if (cp < 0x10000) {
-      *d++ = static_cast<char16_t>(cp);
-    } else {
-      cp -= 0x10000;
-      *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
-    return d;
+    cp -= 0x10000;
+    *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
 }
 
 template <class Unit>
-bool TextDecoder<Unit>::Control(char32_t c, Unit*& d) {
-  if (c == '\r') {
-    d = Break(d);
-    pendingCR_ = true;
-  } else if (c == '\n') {
-    if (pendingCR_)
-      pendingCR_ = false;  // the second half of a CR LF
-    else
-      d = Break(d);
-  } else {
-    ended_ = true;  // a zero character: the text ends here
-    return false;
+bool TextDecoder<Unit>::Put(char32_t cp, Unit*& d) {
+  switch (text_rules::RuleOf(cp)) {
+    case Rule::kEnd:
+      ended_ = true;
+      return false;
+    case Rule::kBreak: {
+      const bool secondOfPair = cp == text_rules::kPairSecond && pendingCR_;
+      pendingCR_ = cp == text_rules::kPairFirst;
+      if (!secondOfPair) {
+        if constexpr (sizeof(Unit) == 1) *d++ = '\r';
+        *d++ = '\n';
+      }
+      return true;
+    }
+    case Rule::kReplace:
+      cp = text_rules::kReplacement;
+      break;
+    case Rule::kKeep:
+      break;
   }
+  pendingCR_ = false;
+  Write(cp, d);
   return true;
 }
 
@@ -108,11 +104,7 @@ Unit* TextDecoder<Unit>::FeedBytes(const unsigned char* p, const unsigned char* 
       p = q;
       if (p == end) break;
     }
-    const unsigned char c = *p++;
-    if (c >= 0x80)
-      d = Put(Cp1252ToUnicode(c), d);
-    else if (!Control(c, d))
-      return d;
+    if (!Put(Cp1252ToUnicode(*p++), d)) break;
   }
   return d;
 }
@@ -136,13 +128,8 @@ Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* e
         std::memcpy(partial_, buffer + i, partialLength_);
         return d;
       }
-      if (length < 0) {
-        d = Put(Cp1252ToUnicode(buffer[i]), d);
-        ++i;
-      } else {
-        d = Put(cp, d);
-        i += static_cast<std::size_t>(length);
-      }
+      if (!Put(length < 0 ? Cp1252ToUnicode(buffer[i]) : cp, d)) return d;
+      i += length < 0 ? 1 : static_cast<std::size_t>(length);
     }
     partialLength_ = 0;
     p += i - cut;
@@ -158,7 +145,7 @@ Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* e
     const unsigned char c = *p;
     if (c < 0x80) {
       ++p;
-      if (!Control(c, d)) return d;
+      if (!Put(c, d)) return d;
       continue;
     }
     char32_t cp = 0;
@@ -169,14 +156,14 @@ Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* e
       return d;
     }
     if (length < 0) {
-      d = Put(Cp1252ToUnicode(c), d);
+      if (!Put(Cp1252ToUnicode(c), d)) return d;
       ++p;
-    } else if (sizeof(Unit) == 1 && cp != 0x2028 && cp != 0x2029 && !IsReserved(cp)) {
+    } else if (sizeof(Unit) == 1 && text_rules::RuleOf(cp) == Rule::kKeep) {
       d = CopyAscii(p, p + length, d);  // the sequence as it is
       pendingCR_ = false;
       p += length;
     } else {
-      d = Put(cp, d);
+      if (!Put(cp, d)) return d;
       p += length;
     }
   }
@@ -193,19 +180,15 @@ Unit* TextDecoder<Unit>::FeedUtf16(const unsigned char* p, const unsigned char* 
       const char32_t high = pendingHigh_;
       pendingHigh_ = 0;
       if (IsLowSurrogate(unit)) {
-        d = Put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), d);
+        if (!Put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), d)) return d;
         continue;
       }
-      d = Put(0xFFFD, d);
+      if (!Put(0xFFFD, d)) return d;
     }
     if (IsHighSurrogate(unit)) {
       pendingHigh_ = static_cast<char16_t>(unit);
-    } else if (IsLowSurrogate(unit)) {
-      d = Put(0xFFFD, d);
-    } else if (unit == '\r' || unit == '\n' || unit == 0) {
-      if (!Control(unit, d)) return d;
-    } else {
-      d = Put(unit, d);
+    } else if (!Put(IsLowSurrogate(unit) ? U'\uFFFD' : unit, d)) {
+      return d;
     }
   }
   return d;
@@ -215,8 +198,9 @@ template <class Unit>
 Unit* TextDecoder<Unit>::Finish(Unit* d) {
   if (!ended_) {
     if (encoding_ == TextEncoding::Utf8)
-      for (std::size_t i = 0; i < partialLength_; ++i) d = Put(Cp1252ToUnicode(partial_[i]), d);
-    if (pendingHigh_ != 0) d = Put(0xFFFD, d);
+      for (std::size_t i = 0; i < partialLength_; ++i)
+        if (!Put(Cp1252ToUnicode(partial_[i]), d)) break;
+    if (pendingHigh_ != 0) Put(0xFFFD, d);
   }
   partialLength_ = 0;
   pendingHigh_ = 0;

@@ -4,10 +4,8 @@
 // blocks) or the text line lists hold (UTF-8, lines joined by CR LF).
 // pane_text.h has what comes into a pane, text_check.h the checks and places.
 //
-// Line breaks, in every encoding: CR LF, a lone CR, a lone LF, U+2028 and
-// U+2029 are each one break. The text ends at its first zero character.
-// U+FDD0 and U+FDD1, which Qt's document keeps for itself, become U+FFFD, so
-// that what the panes hold and what quorlin-cli reads are the same text.
+// Line breaks, the end of the text and the characters a pane cannot hold
+// follow text_rules.h, in every encoding.
 //
 //   TextDecoder<char16_t>(Cp1252):   "caf\xe9\r\n\x80"          -> u"café\n€"
 //   TextDecoder<char>(Utf16LE):      "a\0\n\0\x28\x20" (a, LF, U+2028) -> "a\r\n\r\n"
@@ -55,11 +53,9 @@ class TextDecoder {
   Unit* FeedBytes(const unsigned char* p, const unsigned char* end, Unit* d);
   Unit* FeedUtf8(const unsigned char* p, const unsigned char* end, Unit* d);
   Unit* FeedUtf16(const unsigned char* p, const unsigned char* end, Unit* d);
-  // One character that is no CR, LF or zero; breaks U+2028 and U+2029 included.
-  Unit* Put(char32_t cp, Unit* d);
-  Unit* Break(Unit* d);
-  // A CR, LF or zero byte (or unit); false for the zero.
-  bool Control(char32_t c, Unit*& d);
+  // One character as the rules of text_rules.h say; false once the text has ended.
+  bool Put(char32_t cp, Unit*& d);
+  void Write(char32_t cp, Unit*& d);
 
   TextEncoding encoding_;
   bool pendingCR_ = false;  // the last character was a CR: a LF now is its pair

@@ -6,6 +6,7 @@ namespace quorlin {
 
 constexpr bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 constexpr bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Reads the next UTF-16 code unit at p, its first byte perhaps kept from the
 // earlier piece (partial, partialLength 0 or 1). False when the piece ends

@@ -19,6 +19,7 @@
 #include "convert/exceptions.h"
 #include "convert/text/pane_text.h"
 #include "convert/text/text_codec.h"
+#include "convert/text/text_rules.h"
 #include "ui/framework/desktop/platform.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -69,13 +70,6 @@ QString Clean(const QString& text, bool* cut) {
   return QString::fromStdU16String(quorlin::NormalizePaneText(View(text), cut));
 }
 
-// Whether line-list text holds a line break of the pane's.
-bool HasBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos ||
-         text.find("\xe2\x80\xa8") != std::string_view::npos ||
-         text.find("\xe2\x80\xa9") != std::string_view::npos;
-}
-
 }  // namespace
 
 int TMemo::Count() const {
@@ -104,7 +98,7 @@ int TMemo::Add(std::string_view line) {
   line = line.substr(0, std::min(line.size(), line.find('\0')));
   // A line holding a line break of its own splits into several blocks: take the
   // plain road for it.
-  if (updateDepth_ > 0 && !HasBreak(line)) {
+  if (updateDepth_ > 0 && !quorlin::text_rules::HasBreak(line)) {
     const int before = batch_.Add(line);
     if (batch_.Full()) FlushPending();
     return before;

@@ -2,8 +2,8 @@
 // A text pane: a plain-text editor whose document is the line list itself.
 // Blocks are lines; CR LF joins them in Text(). Text crosses the interface as
 // UTF-8. Every character that comes in is kept; the engine's pane rules
-// (quorlin::NormalizePaneText) make U+2028, U+2029, CR and LF line breaks and
-// end pasted text at a zero character.
+// (quorlin::NormalizePaneText, text_rules.h) make U+2028, U+2029, CR and LF
+// line breaks and end pasted text at a zero character.
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextBlock>
