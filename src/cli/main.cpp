@@ -210,35 +210,31 @@ class Output {
 void Convert(quorlin::EntityMode mode, quorlin::TextFileReader& reader, Sink& sink) {
   StreamEncoder encoder(mode);
   Output output(encoder, sink);
-  // UTF-16 goes to the encoder as UTF-8.
-  quorlin::TextDecoder<char> utf16(TextEncoding::Utf16LE);
-  std::unique_ptr<char[]> text(new char[quorlin::TextDecoder<char>::MaxOutput(reader.MaxPiece())]);
+  TextEncoding input = TextEncoding::Cp1252;
   for (;;) {
-    std::string_view piece = reader.Next();
+    const std::string_view piece = reader.Next();
     if (reader.Restarted()) {  // the text was not UTF-8 after all
       output.Discard();
       sink.Restart();
       encoder = StreamEncoder(mode);
+      input = TextEncoding::Cp1252;
     }
+    // The reader of a regular file leaves the UTF-8 check to the encoder.
+    const auto invalidUtf8 = [&] {
+      return input == TextEncoding::Utf8 && encoder.Invalid().count != 0;
+    };
     if (piece.empty()) {
-      const char* rest = utf16.Finish(text.get());
-      output.Encode(text.get(), static_cast<std::size_t>(rest - text.get()));
       output.Finish();
-      if (!encoder.InvalidUtf8()) break;
+      if (!invalidUtf8()) break;
       reader.Contradicted();  // a sequence cut by the end: starts over, or throws
       continue;
     }
-    const TextEncoding encoding = reader.Encoding();
-    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
-      utf16.SetEncoding(encoding);
-      const char* end = utf16.Feed(piece.data(), piece.size(), text.get());
-      piece = std::string_view(text.get(), static_cast<std::size_t>(end - text.get()));
+    if (reader.Encoding() != input) {  // UTF-16 too: read into characters once
+      input = reader.Encoding();
+      encoder.SetInput(input);
     }
-    encoder.SetInput(encoding == TextEncoding::Cp1252 ? StreamEncoder::Input::Cp1252
-                                                      : StreamEncoder::Input::Utf8);
     output.Encode(piece.data(), piece.size());
-    // The reader of a regular file leaves the UTF-8 check to the encoder.
-    if (encoder.InvalidUtf8()) reader.Contradicted();
+    if (invalidUtf8()) reader.Contradicted();
   }
   sink.Commit();
 }

@@ -22,13 +22,13 @@ const detail::EntityTables& StreamTables(EntityMode mode) {
   return mode == EntityMode::Named ? named : numeric;
 }
 
-// The UTF-8 text turned into Windows-1252 bytes at a time.
+// The characters read turned into Windows-1252 bytes at a time.
 constexpr std::size_t kBytesSize = 16 * 1024;
 
 }  // namespace
 
 StreamEncoder::StreamEncoder(EntityMode mode, Input input, Kernel kernel)
-    : mode_(mode), utf8_(input == Input::Utf8), kernel_(kernel) {}
+    : mode_(mode), input_(input), kernel_(kernel), utf16_(input == Input::Utf16LE) {}
 
 char* StreamEncoder::EndLine(char* d) {
   stops_.Release(d);
@@ -38,11 +38,27 @@ char* StreamEncoder::EndLine(char* d) {
   return d + 2;
 }
 
+char* StreamEncoder::Bytes() {
+  if (!bytes_) bytes_.reset(new char[kBytesSize]);
+  return bytes_.get();
+}
+
 char* StreamEncoder::Feed(const char* src, std::size_t n, char* d) {
   if (ended_ || n == 0) return d;
-  if (!utf8_) return FeedBytes(src, src + n, d);
   const auto* p = reinterpret_cast<const unsigned char*>(src);
-  return FeedUtf8(p, p + n, d);
+  switch (input_) {
+    case Input::Cp1252:
+      d = FeedBytes(src, src + n, d);
+      break;
+    case Input::Utf8:
+      d = FeedUtf8(p, p + n, d);
+      break;
+    default:
+      d = FeedUtf16(p, p + n, d);
+      break;
+  }
+  fed_ += n;
+  return d;
 }
 
 char* StreamEncoder::FeedBytes(const char* p, const char* end, char* d) {
@@ -83,40 +99,26 @@ char* StreamEncoder::Character(char32_t cp, char* d) {
   return d;
 }
 
+char* StreamEncoder::OneCharacter(char32_t cp, bool stray, char* d) {
+  const int byte = stray ? static_cast<int>(cp) : UnicodeToCp1252(cp);
+  if (byte < 0) return Character(cp, d);
+  const char c = static_cast<char>(byte);
+  return FeedBytes(&c, &c + 1, d);
+}
+
 char* StreamEncoder::FeedUtf8(const unsigned char* p, const unsigned char* end, char* d) {
-  if (partialLength_ != 0) {
-    // The sequence cut by the previous piece; its bytes are all 128 or above.
-    const std::size_t cut = partialLength_;
-    unsigned char buffer[8];
-    std::memcpy(buffer, partial_, cut);
-    const std::size_t taken = std::min<std::size_t>(4, static_cast<std::size_t>(end - p));
-    std::memcpy(buffer + cut, p, taken);
-    std::size_t i = 0;
-    while (i < cut) {
-      char32_t cp = 0;
-      const int length = DecodeUtf8(buffer + i, cut + taken - i, cp);
-      if (length == 0) {
-        partialLength_ = cut + taken - i;
-        std::memcpy(partial_, buffer + i, partialLength_);
-        return d;
-      }
-      if (length < 0) invalidUtf8_ = true;
-      const int byte = length < 0 ? buffer[i] : UnicodeToCp1252(cp);
-      if (byte >= 0) {
-        const char c = static_cast<char>(byte);
-        d = FeedBytes(&c, &c + 1, d);
-      } else {
-        d = Character(cp, d);
-      }
-      i += length < 0 ? 1 : static_cast<std::size_t>(length);
-    }
-    partialLength_ = 0;
-    p += i - cut;
+  const unsigned char* const start = p;
+  if (!utf8_.Empty()) {
+    const std::uint64_t keptAt = fed_ - utf8_.Length();
+    p += utf8_.Resume(p, end, [&](char32_t cp, int length, std::size_t index) {
+      if (ended_) return;
+      if (length < 0) invalid_.Note(keptAt + index);
+      d = OneCharacter(cp, length < 0, d);
+    });
   }
-  if (!bytes_) bytes_.reset(new char[kBytesSize]);
   while (p < end && !ended_) {
     // Windows-1252 bytes of the characters up to one it does not hold.
-    char* b = bytes_.get();
+    char* b = Bytes();
     char* const bytesEnd = b + kBytesSize;
     char* noZeroBefore = b;  // the text has not ended before it
     char32_t other = 0;
@@ -127,8 +129,7 @@ char* StreamEncoder::FeedUtf8(const unsigned char* p, const unsigned char* end, 
       char32_t cp = 0;
       const int length = DecodeUtf8(p, static_cast<std::size_t>(end - p), cp);
       if (length == 0) {
-        partialLength_ = static_cast<std::size_t>(end - p);
-        std::memcpy(partial_, p, partialLength_);
+        utf8_.Keep(p, static_cast<std::size_t>(end - p));
         p = end;
         break;
       }
@@ -138,7 +139,7 @@ char* StreamEncoder::FeedUtf8(const unsigned char* p, const unsigned char* end, 
           break;
         }
         noZeroBefore = b;
-        invalidUtf8_ = true;
+        invalid_.Note(fed_ + static_cast<std::uint64_t>(p - start));
         *b++ = static_cast<char>(*p++);  // read as Windows-1252
         continue;
       }
@@ -155,16 +156,43 @@ char* StreamEncoder::FeedUtf8(const unsigned char* p, const unsigned char* end, 
   return d;
 }
 
+char* StreamEncoder::FeedUtf16(const unsigned char* p, const unsigned char* end, char* d) {
+  char* const bytes = Bytes();
+  char* const bytesEnd = bytes + kBytesSize;
+  char* b = bytes;
+  utf16_.Feed(p, end, [&](char32_t cp, std::uint64_t at) {
+    if (IsSurrogate(cp)) {
+      invalid_.Note(at);
+      cp = U'\uFFFD';  // what a surrogate that pairs with nothing is read as
+    }
+    const int byte = UnicodeToCp1252(cp);
+    if (byte >= 0) {
+      *b++ = static_cast<char>(byte);
+      if (byte != 0 && b != bytesEnd) return true;
+    }
+    d = FeedBytes(bytes, b, d);  // the byte path meets the end of the text itself
+    b = bytes;
+    if (byte < 0 && !ended_) d = Character(cp, d);
+    return !ended_;
+  });
+  return FeedBytes(bytes, b, d);
+}
+
 char* StreamEncoder::Finish(char* d) {
   if (!ended_) {
-    if (partialLength_ != 0) invalidUtf8_ = true;
-    for (std::size_t i = 0; i < partialLength_; ++i) {
-      const char c =
-          static_cast<char>(partial_[i]);  // an unfinished sequence: its bytes as they are
-      d = FeedBytes(&c, &c + 1, d);
-    }
+    const std::uint64_t keptAt = fed_ - utf8_.Length();
+    utf8_.Flush([&](char32_t byte, int, std::size_t index) {
+      if (ended_) return;
+      invalid_.Note(keptAt + index);
+      d = OneCharacter(byte, true, d);  // an unfinished sequence: its bytes as they are
+    });
+    utf16_.Finish([&](char32_t, std::uint64_t at) {
+      invalid_.Note(at);
+      d = OneCharacter(U'\uFFFD', false, d);
+      return true;
+    });
+    if (utf16_.OddByte()) invalid_.Note(utf16_.OddByteAt());
   }
-  partialLength_ = 0;
   if (lineOpen_) d = EndLine(d);
   return d;
 }

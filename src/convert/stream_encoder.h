@@ -12,32 +12,36 @@
 // Every line, the last one included, ends with CR LF; an empty last piece (after
 // a final break) gives no line. Each line's full-stop run starts afresh.
 //
-// With Input::Utf8 the bytes are read as UTF-8, each character as
+// UTF-8 and UTF-16 input is read into characters once, each written as
 // EncodeCodePoint writes it, with the rules of text_rules.h for line breaks,
-// the end of the text and the characters a pane cannot hold. A byte that is
-// not part of a valid sequence is read as its Windows-1252 character. The
-// characters that Windows-1252 holds are turned into its bytes and go the
-// Windows-1252 way, so both inputs run at the same speed.
+// the end of the text and the characters a pane cannot hold. What is not
+// valid is read as InvalidBytes says and counted. The characters that
+// Windows-1252 holds are turned into its bytes and go the Windows-1252 way, so
+// every input runs at nearly the same speed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "convert/entity_encoder.h"
 #include "convert/kernels/full_stop_run.h"
+#include "convert/text/text_codec.h"
 
 namespace quorlin {
 
 class StreamEncoder {
  public:
-  enum class Input { Cp1252, Utf8 };
+  using Input = TextEncoding;
 
   // `kernel` only chooses the speed: every kernel gives the same bytes.
   explicit StreamEncoder(EntityMode mode, Input input = Input::Cp1252,
                          Kernel kernel = ActiveKernel());
 
   // Changes how the bytes that follow are read. Only between pieces, with no
-  // UTF-8 sequence cut (after ASCII, which reads the same either way).
-  void SetInput(Input input) { utf8_ = input == Input::Utf8; }
+  // character cut (after ASCII, which reads the same in Windows-1252 and UTF-8).
+  void SetInput(Input input) {
+    input_ = input;
+    utf16_ = Utf16Carry(input == Input::Utf16LE);
+  }
 
   // Room the destination needs for a Feed of n bytes or for Finish.
   static constexpr std::size_t MaxOutput(std::size_t n) { return n * 8 + 64; }
@@ -48,32 +52,37 @@ class StreamEncoder {
   // Ends the input: closes the last line.
   char* Finish(char* dst);
 
-  // Whether a zero byte ended the text.
+  // Whether the character that ends the text was met.
   bool Ended() const { return ended_; }
-  // Whether the UTF-8 input so far held a byte that is no part of a valid
-  // sequence, before the end of the text (a sequence that Finish finds cut
-  // counts): what TextCheck would say, found on the way.
-  bool InvalidUtf8() const { return invalidUtf8_; }
+  // What the input so far held that is not valid in its encoding, before the
+  // end of the text (a character that Finish finds cut counts).
+  const InvalidBytes& Invalid() const { return invalid_; }
 
  private:
   char* FeedBytes(const char* p, const char* end, char* d);
   char* FeedUtf8(const unsigned char* p, const unsigned char* end, char* d);
-  // A decoded character of 128 and above (UTF-8 input).
+  char* FeedUtf16(const unsigned char* p, const unsigned char* end, char* d);
+  // One character read from UTF-8 or UTF-16: its Windows-1252 byte, or the
+  // character itself when Windows-1252 has none. `stray`: a UTF-8 byte that
+  // is part of no sequence, read as its Windows-1252 character.
+  char* OneCharacter(char32_t cp, bool stray, char* d);
+  // A character that Windows-1252 lacks.
   char* Character(char32_t cp, char* d);
   char* EndLine(char* d);
+  char* Bytes();
 
   EntityMode mode_;
-  bool utf8_;
+  Input input_;
   Kernel kernel_;
   FullStopRun stops_;       // the current line's run of full stops
   bool pendingCR_ = false;  // the last byte was a CR: a LF now is its pair
   bool lineOpen_ = false;   // the current line has bytes
   bool ended_ = false;
-  bool invalidUtf8_ = false;
-  // UTF-8: a sequence cut by the end of the previous piece, and the Windows-1252
-  // bytes of the characters read, on their way to the byte path.
-  unsigned char partial_[4] = {};
-  std::size_t partialLength_ = 0;
+  std::uint64_t fed_ = 0;  // bytes fed before the current piece
+  InvalidBytes invalid_;
+  Utf8Carry utf8_;
+  Utf16Carry utf16_;
+  // The Windows-1252 bytes of the characters read, on their way to the byte path.
   std::unique_ptr<char[]> bytes_;
 };
 

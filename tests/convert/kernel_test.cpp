@@ -225,7 +225,7 @@ TEST_P(KernelTest, Utf8EveryKindOfSequenceAtEveryPlaceOfABlock) {
             }
             out.append(buffer.data(), encoder.Finish(buffer.data()));
             ASSERT_EQ(out, want) << what << " piece " << piece;
-            ASSERT_EQ(encoder.InvalidUtf8(), row.cp == 0) << what << " piece " << piece;
+            ASSERT_EQ(encoder.Invalid().count != 0, row.cp == 0) << what << " piece " << piece;
           }
         }
       }

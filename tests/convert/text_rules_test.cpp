@@ -1,7 +1,7 @@
 // The text rules, one row each, through everything that reads text: the file
 // decoders in each encoding, the pane's text, the stream encoder on every
-// kernel and the pane's test for a line break. The expected lines are written
-// here from the rules, not taken from the table.
+// kernel, the place counter and the pane's test for a line break. The expected
+// lines are written here from the rules, not taken from the table.
 #include "convert/text/text_rules.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "convert/line_list.h"
 #include "convert/stream_encoder.h"
 #include "convert/text/pane_text.h"
+#include "convert/text/text_check.h"
 #include "convert/text/text_codec.h"
 
 namespace quorlin {
@@ -73,10 +74,7 @@ std::basic_string<Unit> Decoded(TextEncoding encoding, const std::string& bytes)
 
 std::string Streamed(EntityMode mode, TextEncoding encoding, const std::string& bytes,
                      Kernel kernel) {
-  StreamEncoder encoder(
-      mode,
-      encoding == TextEncoding::Utf8 ? StreamEncoder::Input::Utf8 : StreamEncoder::Input::Cp1252,
-      kernel);
+  StreamEncoder encoder(mode, encoding, kernel);
   std::string out(StreamEncoder::MaxOutput(bytes.size()), '\0');
   char* end = encoder.Feed(bytes.data(), bytes.size(), out.data());
   out.resize(static_cast<std::size_t>(encoder.Finish(end) - out.data()));
@@ -127,10 +125,14 @@ TEST(TextRules, EveryReaderOfTextFollowsThem) {
       SCOPED_TRACE(EncodingName(encoding));
       EXPECT_EQ(Decoded<char>(encoding, bytes), lines);
       EXPECT_EQ(Decoded<char16_t>(encoding, bytes), Utf16Of(pane));
-      if (encoding != TextEncoding::Utf8 && encoding != TextEncoding::Cp1252) continue;
       for (Kernel kernel : RunnableKernels())
         EXPECT_EQ(Streamed(EntityMode::Named, encoding, bytes, kernel), named.Text())
             << KernelName(kernel);
+      if (!row.ended) {
+        TextPosition place(encoding);
+        place.Advance(bytes);
+        EXPECT_EQ(place.Line(), row.lines.size());
+      }
     }
     bool cut = false;
     EXPECT_EQ(NormalizePaneText(Utf16Of(row.text), &cut), Utf16Of(pane));

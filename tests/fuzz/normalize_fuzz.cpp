@@ -4,7 +4,8 @@
 // through the code page; UTF-8 read leniently (a byte outside a valid sequence
 // as Windows-1252); UTF-16 by units, a lone surrogate as U+FFFD, an odd last
 // byte dropped; the text ends at U+0000; CR LF, lone CR, lone LF, U+2028 and
-// U+2029 are each one break; U+FDD0 and U+FDD1 become U+FFFD. The pane rules for typed and pasted
+// U+2029 are each one break; U+FDD0 and U+FDD1 become U+FFFD; in UTF-8 the
+// bytes of no valid sequence before the end are counted. The pane rules for typed and pasted
 // text (NormalizePaneText) and the way back to UTF-8 (AppendUtf8) are checked on the same input
 // read as UTF-16.
 #include <cstddef>
@@ -48,6 +49,16 @@ std::u32string CodePoints(TextEncoding encoding, std::string_view raw) {
     }
   }
   return out;
+}
+
+// UTF-8: the bytes of no valid sequence before the text ends.
+std::uint64_t StrayBytes(std::string_view raw) {
+  std::uint64_t n = 0;
+  for (const quorlin::fuzz::Item& item : quorlin::fuzz::ReadLeniently(raw)) {
+    if (!item.byte && item.value == 0) break;
+    n += item.byte;
+  }
+  return n;
 }
 
 // The code points up to U+0000, each break as one '\n'.
@@ -115,7 +126,7 @@ std::u16string PaneForm(const std::u32string& text) {
 
 template <class Unit>
 std::basic_string<Unit> Decode(TextEncoding encoding, std::string_view raw, std::uint32_t state,
-                               bool& ended) {
+                               bool& ended, std::uint64_t& invalid) {
   quorlin::TextDecoder<Unit> decoder(encoding);
   std::basic_string<Unit> out;
   std::vector<Unit> buffer;
@@ -130,6 +141,7 @@ std::basic_string<Unit> Decode(TextEncoding encoding, std::string_view raw, std:
   buffer.resize(quorlin::TextDecoder<Unit>::MaxOutput(0));
   out.append(buffer.data(), decoder.Finish(buffer.data()));
   ended = decoder.Ended();
+  invalid = decoder.Invalid().count;
   return out;
 }
 
@@ -148,11 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u32string text = Text(CodePoints(encoding, raw), cut);
     const std::string lines = Utf8Form(text);
     bool ended = false;
-    const std::string decoded = Decode<char>(encoding, raw, seed, ended);
+    std::uint64_t invalid = 0;
+    const std::string decoded = Decode<char>(encoding, raw, seed, ended, invalid);
     Check(decoded == lines, quorlin::EncodingName(encoding), raw, decoded, lines);
     Check(ended == cut, "zero character reported", raw);
+    if (encoding == TextEncoding::Utf8)
+      Check(invalid == StrayBytes(raw), "stray bytes counted", raw);
     Check(quorlin::DecodeText(encoding, raw) == lines, "DecodeText", raw);
-    const std::u16string pane = Decode<char16_t>(encoding, raw, seed + 1, ended);
+    const std::u16string pane = Decode<char16_t>(encoding, raw, seed + 1, ended, invalid);
     Check(pane == PaneForm(text), "pane text", raw);
   }
 

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(streamed == expected, "UTF-8 stream", raw, streamed, expected,
             quorlin::KernelName(kernel));
       // What the CLI's reader leaves to the encoder: the check of the text before the zero.
-      Check(encoder.InvalidUtf8() != validText, "UTF-8 stream's check", raw,
+      Check((encoder.Invalid().count != 0) != validText, "UTF-8 stream's check", raw,
             validText ? "invalid" : "valid", validText ? "valid" : "invalid",
             quorlin::KernelName(kernel));
     }

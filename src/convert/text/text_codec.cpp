@@ -1,21 +1,19 @@
 #include "convert/text/text_codec.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "convert/text/cp1252.h"
 #include "convert/text/plain_scan.h"
 #include "convert/text/text_rules.h"
-#include "convert/text/utf16.h"
-#include "convert/text/utf8.h"
 
 namespace quorlin {
 namespace {
 
-using plain_scan::SkipAscii;
 using plain_scan::SkipPlain;
-
 using text_rules::Rule;
+
+// What a surrogate that pairs with nothing is read as.
+constexpr char32_t kLoneSurrogate = U'\uFFFD';
 
 template <class Unit>
 Unit* CopyAscii(const unsigned char* p, const unsigned char* q, Unit* d) {
@@ -86,12 +84,17 @@ Unit* TextDecoder<Unit>::Feed(const char* src, std::size_t n, Unit* d) {
   const auto* p = reinterpret_cast<const unsigned char*>(src);
   switch (encoding_) {
     case TextEncoding::Cp1252:
-      return FeedBytes(p, p + n, d);
+      d = FeedBytes(p, p + n, d);
+      break;
     case TextEncoding::Utf8:
-      return FeedUtf8(p, p + n, d);
+      d = FeedUtf8(p, p + n, d);
+      break;
     default:
-      return FeedUtf16(p, p + n, d);
+      d = FeedUtf16(p, p + n, d);
+      break;
   }
+  fed_ += n;
+  return d;
 }
 
 template <class Unit>
@@ -110,29 +113,31 @@ Unit* TextDecoder<Unit>::FeedBytes(const unsigned char* p, const unsigned char* 
 }
 
 template <class Unit>
-Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* end, Unit* d) {
-  if (partialLength_ != 0) {
-    // The sequence cut by the previous piece: decode the cut bytes, taking what
-    // they need from this piece. They are all 128 or above.
-    const std::size_t cut = partialLength_;
-    unsigned char buffer[8];
-    std::memcpy(buffer, partial_, cut);
-    const std::size_t taken = std::min<std::size_t>(4, static_cast<std::size_t>(end - p));
-    std::memcpy(buffer + cut, p, taken);
-    std::size_t i = 0;
-    while (i < cut) {
-      char32_t cp = 0;
-      const int length = DecodeUtf8(buffer + i, cut + taken - i, cp);
-      if (length == 0) {  // still short: this piece was too
-        partialLength_ = cut + taken - i;
-        std::memcpy(partial_, buffer + i, partialLength_);
-        return d;
-      }
-      if (!Put(length < 0 ? Cp1252ToUnicode(buffer[i]) : cp, d)) return d;
-      i += length < 0 ? 1 : static_cast<std::size_t>(length);
+bool TextDecoder<Unit>::Utf8Character(char32_t cp, int length, const unsigned char* at,
+                                      std::uint64_t offset, Unit*& d) {
+  if (length < 0) {
+    invalid_.Note(offset);
+    return Put(Cp1252ToUnicode(static_cast<unsigned char>(cp)), d);
+  }
+  if constexpr (sizeof(Unit) == 1) {
+    if (at && text_rules::RuleOf(cp) == Rule::kKeep) {
+      d = CopyAscii(at, at + length, d);  // the sequence as it is
+      pendingCR_ = false;
+      return true;
     }
-    partialLength_ = 0;
-    p += i - cut;
+  }
+  return Put(cp, d);
+}
+
+template <class Unit>
+Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* end, Unit* d) {
+  const unsigned char* const start = p;
+  if (!utf8_.Empty()) {
+    const std::uint64_t keptAt = fed_ - utf8_.Length();
+    p += utf8_.Resume(p, end, [&](char32_t cp, int length, std::size_t index) {
+      if (!ended_) Utf8Character(cp, length, nullptr, keptAt + index, d);
+    });
+    if (ended_) return d;
   }
   while (p < end) {
     const unsigned char* q = SkipPlain(p, end);
@@ -142,68 +147,48 @@ Unit* TextDecoder<Unit>::FeedUtf8(const unsigned char* p, const unsigned char* e
       p = q;
       if (p == end) break;
     }
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      if (!Put(c, d)) return d;
+    if (*p < 0x80) {
+      if (!Put(*p++, d)) break;
       continue;
     }
-    char32_t cp = 0;
+    char32_t cp = *p;
     const int length = DecodeUtf8(p, static_cast<std::size_t>(end - p), cp);
     if (length == 0) {
-      partialLength_ = static_cast<std::size_t>(end - p);
-      std::memcpy(partial_, p, partialLength_);
-      return d;
+      utf8_.Keep(p, static_cast<std::size_t>(end - p));
+      break;
     }
-    if (length < 0) {
-      if (!Put(Cp1252ToUnicode(c), d)) return d;
-      ++p;
-    } else if (sizeof(Unit) == 1 && text_rules::RuleOf(cp) == Rule::kKeep) {
-      d = CopyAscii(p, p + length, d);  // the sequence as it is
-      pendingCR_ = false;
-      p += length;
-    } else {
-      if (!Put(cp, d)) return d;
-      p += length;
-    }
+    const unsigned char* const at = p;
+    p += length < 0 ? 1 : length;
+    if (!Utf8Character(length < 0 ? *at : cp, length, at, fed_ + (at - start), d)) break;
   }
   return d;
 }
 
 template <class Unit>
 Unit* TextDecoder<Unit>::FeedUtf16(const unsigned char* p, const unsigned char* end, Unit* d) {
-  const bool little = encoding_ == TextEncoding::Utf16LE;
-  for (;;) {
-    char32_t unit;
-    if (!NextUtf16Unit(p, end, little, partial_, partialLength_, unit)) break;
-    if (pendingHigh_ != 0) {
-      const char32_t high = pendingHigh_;
-      pendingHigh_ = 0;
-      if (IsLowSurrogate(unit)) {
-        if (!Put(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), d)) return d;
-        continue;
-      }
-      if (!Put(0xFFFD, d)) return d;
+  utf16_.Feed(p, end, [&](char32_t cp, std::uint64_t at) {
+    if (IsSurrogate(cp)) {
+      invalid_.Note(at);
+      cp = kLoneSurrogate;
     }
-    if (IsHighSurrogate(unit)) {
-      pendingHigh_ = static_cast<char16_t>(unit);
-    } else if (!Put(IsLowSurrogate(unit) ? U'\uFFFD' : unit, d)) {
-      return d;
-    }
-  }
+    return Put(cp, d);
+  });
   return d;
 }
 
 template <class Unit>
 Unit* TextDecoder<Unit>::Finish(Unit* d) {
-  if (!ended_) {
-    if (encoding_ == TextEncoding::Utf8)
-      for (std::size_t i = 0; i < partialLength_; ++i)
-        if (!Put(Cp1252ToUnicode(partial_[i]), d)) break;
-    if (pendingHigh_ != 0) Put(0xFFFD, d);
-  }
-  partialLength_ = 0;
-  pendingHigh_ = 0;
+  if (ended_) return d;
+  const std::uint64_t keptAt = fed_ - utf8_.Length();
+  utf8_.Flush([&](char32_t byte, int, std::size_t index) {
+    if (!ended_) Utf8Character(byte, -1, nullptr, keptAt + index, d);
+  });
+  utf16_.Finish([&](char32_t lone, std::uint64_t at) {
+    invalid_.Note(at);
+    (void)lone;
+    return Put(kLoneSurrogate, d);
+  });
+  if (utf16_.OddByte()) invalid_.Note(utf16_.OddByteAt());
   return d;
 }
 
@@ -217,26 +202,6 @@ std::string DecodeText(TextEncoding encoding, std::string_view bytes) {
   end = decoder.Finish(end);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
-}
-
-std::size_t UnfinishedUtf8Length(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-    const unsigned char c = p[n - back];
-    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const std::size_t need = c >= 0xF0 && c <= 0xF4   ? 4
-                             : c >= 0xE0 && c <= 0xEF ? 3
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                                                      : 1;
-    return need > back ? back : 0;
-  }
-  return 0;
-}
-
-std::size_t AsciiPrefixLength(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  return static_cast<std::size_t>(SkipAscii(p, p + bytes.size()) - p);
 }
 
 }  // namespace quorlin

@@ -1,18 +1,20 @@
 #pragma once
 // Bytes -> text, without Qt: the encodings a text file may be in, decoded into
 // the text the panes hold (UTF-16, lines joined by one '\n' as QPlainTextEdit's
-// blocks) or the text line lists hold (UTF-8, lines joined by CR LF).
-// pane_text.h has what comes into a pane, text_check.h the checks and places.
-//
-// Line breaks, the end of the text and the characters a pane cannot hold
-// follow text_rules.h, in every encoding.
+// blocks) or the text line lists hold (UTF-8, lines joined by CR LF). Line
+// breaks, the end of the text and the characters a pane cannot hold follow
+// text_rules.h.
 //
 //   TextDecoder<char16_t>(Cp1252):   "caf\xe9\r\n\x80"          -> u"café\n€"
 //   TextDecoder<char>(Utf16LE):      "a\0\n\0\x28\x20" (a, LF, U+2028) -> "a\r\n\r\n"
+//   TextDecoder<char>(Utf8):         "\xc3\xa9t\xe9"            -> "ét" "é", one byte invalid
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "convert/text/utf16.h"
+#include "convert/text/utf8.h"
 
 namespace quorlin {
 
@@ -20,21 +22,38 @@ enum class TextEncoding { Cp1252, Utf8, Utf16LE, Utf16BE };
 
 // The name the messages give an encoding: "Windows-1252", "UTF-8", "UTF-16".
 const char* EncodingName(TextEncoding encoding);
+constexpr bool IsUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+}
+
+// What text held that is not valid in its encoding, read leniently all the
+// same: in UTF-8 a byte that is part of no valid sequence (read as its
+// Windows-1252 character), in UTF-16 a surrogate that pairs with nothing (read
+// as U+FFFD) and a lone last byte (dropped). `first` is the offset of the first
+// from the first byte of the text.
+struct InvalidBytes {
+  std::uint64_t count = 0;
+  std::uint64_t first = 0;
+  void Note(std::uint64_t at) {
+    if (count++ == 0) first = at;
+  }
+};
 
 // Decodes text that arrives in pieces into UTF-16 (Unit char16_t: the panes'
 // text, breaks as '\n') or UTF-8 (Unit char: line-list text, breaks as CR LF).
-// The input is meant to be valid (TextFileReader checks files); what is not is
-// still read, leniently: a UTF-8 byte outside a valid sequence as its
-// Windows-1252 character, a lone UTF-16 surrogate as U+FFFD, an odd last byte
-// of UTF-16 dropped.
+// Whatever is not valid is still read, as InvalidBytes says, and counted.
 template <class Unit>
 class TextDecoder {
  public:
-  explicit TextDecoder(TextEncoding encoding) : encoding_(encoding) {}
+  explicit TextDecoder(TextEncoding encoding)
+      : encoding_(encoding), utf16_(encoding == TextEncoding::Utf16LE) {}
 
   // Changes the encoding of what follows. Only between pieces, with no
-  // sequence cut (after ASCII, which reads the same in Windows-1252 and UTF-8).
-  void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
+  // character cut (after ASCII, which reads the same in Windows-1252 and UTF-8).
+  void SetEncoding(TextEncoding encoding) {
+    encoding_ = encoding;
+    utf16_ = Utf16Carry(encoding == TextEncoding::Utf16LE);
+  }
 
   // Room the destination needs for a Feed of n bytes or for Finish.
   static constexpr std::size_t MaxOutput(std::size_t n) {
@@ -42,27 +61,33 @@ class TextDecoder {
   }
 
   // Decodes the next n bytes into dst (MaxOutput(n) units of room); returns
-  // the end of what it wrote. Input after a zero character is ignored.
+  // the end of what it wrote. Input after the end of the text is ignored.
   Unit* Feed(const char* src, std::size_t n, Unit* dst);
-  // Ends the input: a sequence left unfinished is read as said above.
+  // Ends the input: a character left unfinished is read as said above.
   Unit* Finish(Unit* dst);
-  // Whether a zero character ended the text.
+  // Whether the character that ends the text was met.
   bool Ended() const { return ended_; }
+  const InvalidBytes& Invalid() const { return invalid_; }
 
  private:
   Unit* FeedBytes(const unsigned char* p, const unsigned char* end, Unit* d);
   Unit* FeedUtf8(const unsigned char* p, const unsigned char* end, Unit* d);
   Unit* FeedUtf16(const unsigned char* p, const unsigned char* end, Unit* d);
-  // One character as the rules of text_rules.h say; false once the text has ended.
+  // One character as the rules say; false once the text has ended.
   bool Put(char32_t cp, Unit*& d);
   void Write(char32_t cp, Unit*& d);
+  // A UTF-8 character: a valid sequence of `length` bytes at `at`, or a byte
+  // of none (length -1).
+  bool Utf8Character(char32_t cp, int length, const unsigned char* at, std::uint64_t offset,
+                     Unit*& d);
 
   TextEncoding encoding_;
   bool pendingCR_ = false;  // the last character was a CR: a LF now is its pair
   bool ended_ = false;
-  unsigned char partial_[4] = {};  // a UTF-8 sequence or UTF-16 byte cut by the piece's end
-  std::size_t partialLength_ = 0;
-  char16_t pendingHigh_ = 0;  // UTF-16: a high surrogate waiting for its low one
+  std::uint64_t fed_ = 0;  // bytes fed before the current piece
+  Utf8Carry utf8_;
+  Utf16Carry utf16_;
+  InvalidBytes invalid_;
 };
 
 extern template class TextDecoder<char>;
@@ -70,12 +95,5 @@ extern template class TextDecoder<char16_t>;
 
 // The whole of `bytes` decoded into line-list text (UTF-8, CR LF).
 std::string DecodeText(TextEncoding encoding, std::string_view bytes);
-
-// How many bytes at the end of `bytes` begin a UTF-8 character that is not
-// complete (0 to 3).
-std::size_t UnfinishedUtf8Length(std::string_view bytes);
-
-// How many bytes `bytes` begins with that are below 128.
-std::size_t AsciiPrefixLength(std::string_view bytes);
 
 }  // namespace quorlin

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/exceptions.h"
+#include "convert/text/plain_scan.h"
 #include "convert/text/utf8.h"
 
 namespace quorlin {
@@ -32,10 +33,6 @@ std::string DescribeCut(const LoadReport& report) {
 }
 
 namespace {
-
-bool IsUtf16(TextEncoding encoding) {
-  return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
-}
 
 // UTF-16: an odd last byte, and a high surrogate before it whose pair is still to come.
 std::size_t UnfinishedUtf16(const char* data, std::size_t n, bool little) {
@@ -224,7 +221,8 @@ void TextFileReader::ThrowInvalid(bool oddEnd) const {
 }
 
 void TextFileReader::DecideFrom(const char* data, std::size_t length, bool last) {
-  const std::size_t ascii = AsciiPrefixLength(std::string_view(data, length));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const auto ascii = static_cast<std::size_t>(plain_scan::SkipAscii(bytes, bytes + length) - bytes);
   if (ascii == length) {
     if (last) Decide(TextEncoding::Cp1252);  // ASCII only
     return;
@@ -292,8 +290,9 @@ std::string_view TextFileReader::Next() {
     // A character cut by the end of what was read waits for the rest.
     std::size_t keep = 0;
     if (!last && !(decided_ && encoding_ == TextEncoding::Cp1252))
-      keep = IsUtf16(Encoding()) ? UnfinishedUtf16(data, n, encoding_ == TextEncoding::Utf16LE)
-                                 : UnfinishedUtf8Length(std::string_view(data, n));
+      keep = IsUtf16(Encoding())
+                 ? UnfinishedUtf16(data, n, encoding_ == TextEncoding::Utf16LE)
+                 : UnfinishedUtf8Length(reinterpret_cast<const unsigned char*>(data), n);
     const std::size_t length = n - keep;
     if (length == 0 && !last) continue;  // only part of a character so far
 
