@@ -1,7 +1,7 @@
 #pragma once
 // The whole open -> convert -> save path as one stream, for input of any size:
-// the text of a file goes in piece by piece (TextFileReader hands it out: mark
-// left out, checked, cut at its end) and the text that the window would save
+// the text of a file goes in piece by piece (ReadText hands it out: mark left
+// out, its encoding decided, cut at its end) and the text that the window would save
 // comes out, without the file ever being held whole.
 //
 //   "caf\xe9\n..."   named   -> "caf&eacute;\r\n&hellip;\r\n"
@@ -35,13 +35,6 @@ class StreamEncoder {
   // `kernel` only chooses the speed: every kernel gives the same bytes.
   explicit StreamEncoder(EntityMode mode, Input input = Input::Cp1252,
                          Kernel kernel = ActiveKernel());
-
-  // Changes how the bytes that follow are read. Only between pieces, with no
-  // character cut (after ASCII, which reads the same in Windows-1252 and UTF-8).
-  void SetInput(Input input) {
-    input_ = input;
-    utf16_ = Utf16Carry(input == Input::Utf16LE);
-  }
 
   // Room the destination needs for a Feed of n bytes or for Finish.
   static constexpr std::size_t MaxOutput(std::size_t n) { return n * 8 + 64; }

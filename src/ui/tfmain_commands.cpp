@@ -47,8 +47,10 @@ void TFMain::OpenFile(const QString& name) {
   // its encoding or is too large leaves the source pane as it was.
   const quorlin::LoadReport report = MemoText->LoadFile(QFile::encodeName(name).toStdString());
   dialogs::RememberFile(name);
-  // Part of the file is not in the pane: say so rather than let it look whole.
-  if (report.cutAtZero) dialogs::Notice(this, QString::fromStdString(quorlin::DescribeCut(report)));
+  // Part of the file is not in the pane, or some bytes were read otherwise
+  // than the rest: say so rather than let the text look as the file meant it.
+  const std::string notice = quorlin::DescribeLoad(report);
+  if (!notice.empty()) dialogs::Notice(this, QString::fromStdString(notice));
 }
 
 void TFMain::SaveExecute() {

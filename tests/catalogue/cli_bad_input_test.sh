@@ -190,6 +190,17 @@ expect_output "10 MB line, numeric" long.numeric --numeric long.txt
 run "$cli" -o long.out long.txt
 cmp -s long.out long.named && pass "10 MB line to a file" || fail "10 MB line to a file: status $status"
 
+# 10. A UTF-8 letter with one Windows-1252 byte pasted in: read as UTF-8, the
+#     byte as its Windows-1252 character, and the user told where it is.
+printf 'D\xc3\xa9j\xc3\xa0 vu, caf\xc3\xa9\r\nisol\xe9\r\n' >mixed.txt
+printf 'D&eacute;j&agrave; vu, caf&eacute;\r\nisol&eacute;\r\n' >mixed.named
+expect_output "one stray byte in UTF-8" mixed.named mixed.txt
+grep -qxF "mixed.txt : 1 octet n'est pas de l'UTF-8 : il a été lu en Windows-1252 (à la ligne 2, colonne 5)." \
+  "$work/stderr" || fail "one stray byte in UTF-8: no warning (stderr: $err)"
+run sh -c "cat mixed.txt | '$cli'"
+cmp -s "$work/stdout" mixed.named && grep -qF "entrée standard : 1 octet" "$work/stderr" \
+  && pass "one stray byte in UTF-8, through a pipe" || fail "one stray byte through a pipe (stderr: $err)"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1

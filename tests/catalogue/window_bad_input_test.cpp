@@ -163,9 +163,10 @@ class WindowBadInputTest : public QObject {
     StillConverts(win.p);
   }
 
-  // Files holding a zero byte or character: the text before it is loaded, as
-  // quorlin-cli reads it, and the user is told.
-  void oddFilesLoadUpToTheZero_data() {
+  // Files whose text is not all in the pane as the file held it: a zero byte
+  // or character cut it, or bytes were read as Windows-1252 in UTF-8 text.
+  // The text loads as quorlin-cli reads it, and the user is told.
+  void oddFilesLoadAndSaySo_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("text");  // UTF-8
     QTest::addColumn<QString>("notice");
@@ -179,8 +180,24 @@ class WindowBadInputTest : public QObject {
         << QStringLiteral(
                "Le fichier contient un caractère nul après 6 octets : seul le texte qui le précède "
                "a été lu.");
+    QTest::newRow("UTF-8 with a Windows-1252 byte")
+        << QByteArray("D\xc3\xa9j\xc3\xa0 vu, caf\xc3\xa9\r\nisol\xe9\r\n")
+        << QByteArray("D\xc3\xa9j\xc3\xa0 vu, caf\xc3\xa9\r\nisol\xc3\xa9\r\n")
+        << QStringLiteral(
+               "1 octet n'est pas de l'UTF-8 : il a été lu en Windows-1252 (à la ligne 2, "
+               "colonne 5).");
+    QTest::newRow("both")
+        << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xe9\r\nb\0cd", 13)
+        << QByteArray("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r\nb")
+        << QStringLiteral(
+               "Le fichier contient un octet nul après 10 octets : seul le texte qui le précède a "
+               "été lu.\n1 octet n'est pas de l'UTF-8 : il a été lu en Windows-1252 (à la ligne "
+               "1, colonne 4).");
+    QTest::newRow("UTF-16 without a mark: no notice")
+        << QByteArray("L\0e\0t\0t\0r\0e\0 \0\xe9\0t\0\xe9\0", 20)
+        << QByteArray("Lettre \xc3\xa9t\xc3\xa9") << QString();
   }
-  void oddFilesLoadUpToTheZero() {
+  void oddFilesLoadAndSaySo() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, text);
     QFETCH(QString, notice);
@@ -189,7 +206,7 @@ class WindowBadInputTest : public QObject {
     win.openName = Path("odd.txt");
     win.p.Open->trigger();
     QCOMPARE(boxes, QStringList());
-    QCOMPARE(notices, QStringList{notice});
+    QCOMPARE(notices, notice.isEmpty() ? QStringList() : QStringList{notice});
     QCOMPARE(QByteArray::fromStdString(win.p.MemoText->Text()), text);
     StillConverts(win.p);
   }

@@ -1,7 +1,7 @@
 #!/bin/bash
 # quorlin-cli against the independent per-character reference (reference.py) on
-# real and adversarial inputs, in both modes, plus its exit statuses and its
-# promise never to leave a half-written output file.
+# real and adversarial inputs, in both modes, from files and from pipes, plus
+# its exit statuses and its promise never to leave a half-written output file.
 #   cli_reference_test.sh PATH-TO-QUORLIN-CLI
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,6 +52,24 @@ w('long.txt', b'x<\xe9.' * 2_500_000)  # 10 MB, no break
 cps = [r.choice([r.randrange(32, 127), r.randrange(0xA0, 0x800), r.randrange(0x800, 0xD800),
                  r.randrange(0x10000, 0x110000), 0x20AC, 0x2026, 0x2192, 46, 13, 10]) for _ in range(200_000)]
 w('random.utf8', ''.join(map(chr, cps)).encode('utf-8'))
+# The reading rules, a file each: stray bytes in UTF-8, UTF-16 without a mark.
+w('rule-stray-first.txt', b'\xe9t\xc3\xa9 d\xc3\xa9j\xc3\xa0 vu')
+w('rule-stray-inside.txt', 'D\xe9j\xe0 vu, caf\xe9\r\n'.encode('utf-8') + b'isol\xe9\r\n')
+w('rule-stray-last.txt', 'caf\xe9 \xe0 '.encode('utf-8') + b'\xe9')
+w('rule-stray-64k.txt', b'a' * 65534 + b'\xc3\xa9\xe9\xc3\xa9')
+w('rule-cp1252-pair.txt', b'\xc3\xa9t\xe9 \xe0 la plage')
+w('rule-tie.txt', b'\xc3\xa9 \xe9')
+w('rule-nomark.utf16le', 'Lettre \xe9t\xe9\r\n'.encode('utf-16-le'))
+w('rule-nomark.utf16be', 'Lettre \xe9t\xe9\r\n'.encode('utf-16-be'))
+w('rule-cyrillic.utf16le', '\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\r\n'.encode('utf-16-le'))
+w('rule-two.utf16le', '\xe9\n'.encode('utf-16-le'))
+w('rule-one.utf16le', 'L'.encode('utf-16-le'))
+w('rule-odd.utf16le', 'Lettre'.encode('utf-16-le') + b'!')
+w('rule-french.utf16le', text[:100000].encode('utf-16-le'))
+# UTF-8 in its first MiB, more stray bytes after: a file is judged on all of
+# it (Windows-1252), a pipe on its first MiB (UTF-8, the stray bytes read as
+# Windows-1252).
+w('late-strays.txt', ('\xe9' * 1000 + 'x' * 1100000).encode('utf-8') + b'\xe9\xe8' * 800 + b'\r\n')
 PY
 
 # compare NAME ARGS...: the CLI's stdout equals the reference's.
@@ -85,6 +103,21 @@ compare "beyond.utf8 read as Windows-1252" --cp1252 beyond.utf8
 compare "mark at 64 KB" mark-at-64k.txt
 compare "UTF-8 mark at 64 KB" mark8-at-64k.txt
 compare "UTF-16 forced to Windows-1252" --cp1252 small.utf16le
+
+# Each reading rule, from the file and through a pipe: the same bytes as the
+# reference, and the pipe as the file.
+for f in rule-*; do
+  compare "$f" "$f"
+  "$cli" "$f" >file.out 2>/dev/null
+  cat "$f" | "$cli" >pipe.out 2>/dev/null && cmp -s pipe.out file.out && pass "$f through a pipe" \
+    || fail "$f through a pipe differs: $(cmp pipe.out file.out 2>&1 | head -1)"
+done
+compare "late stray bytes, file" late-strays.txt
+cat late-strays.txt | "$cli" >pipe.out 2>pipe.err
+python3 "$ref" --pipe late-strays.txt >ref.out
+cmp -s pipe.out ref.out && pass "late stray bytes, pipe" || fail "late stray bytes, pipe: $(cmp pipe.out ref.out 2>&1 | head -1)"
+grep -qF "entrée standard : 1600 octets ne sont pas de l'UTF-8 : ils ont été lus en Windows-1252 (le premier à la ligne 1, colonne 1101001)." pipe.err \
+  && pass "late stray bytes, pipe: warned" || fail "late stray bytes, pipe: stderr '$(cat pipe.err)'"
 
 # The French text in UTF-8 and UTF-16 gives what its Windows-1252 original gives.
 "$cli" french.txt >original.out
@@ -134,13 +167,13 @@ cmp -s earlier.htm earlier.orig && pass "earlier output kept" || fail "earlier o
 rm -f new.htm
 "$cli" --utf8 -o new.htm bad.utf8 2>/dev/null
 [ -e new.htm ] && fail "invalid UTF-8 created the output" || pass "invalid UTF-8 created nothing"
-# Detected, the same file is Windows-1252: its first non-ASCII sequence is UTF-8, a later one is not.
-compare "valid UTF-8, then not: Windows-1252" bad.utf8
-# Through a pipe the first non-ASCII bytes decide, and the contradiction stops the command.
-cat bad.utf8 | "$cli" -o earlier.htm - 2>err.txt
+# Detected, the same file is Windows-1252: one multi-byte character, one stray byte.
+compare "as many stray bytes as UTF-8 characters: Windows-1252" bad.utf8
+# Through a pipe, --utf8 stays strict.
+cat bad.utf8 | "$cli" --utf8 -o earlier.htm - 2>err.txt
 status=$?
 [ "$status" -eq 1 ] && grep -qF "entrée standard : UTF-8 invalide à la ligne 2, colonne 2" err.txt \
-  && pass "pipe contradicted" || fail "pipe contradicted: status $status, $(cat err.txt)"
+  && pass "pipe, --utf8, invalid" || fail "pipe, --utf8, invalid: status $status, $(cat err.txt)"
 cmp -s earlier.htm earlier.orig && pass "earlier output kept after the pipe" || fail "earlier output changed by the pipe"
 printf '\xff\xfea\0\0\xd8b\0' >lone.utf16
 expect "UTF-16 with a lone surrogate" 1 "lone.utf16 : UTF-16 invalide à la ligne 1, colonne 2" -o earlier.htm lone.utf16

@@ -48,13 +48,6 @@ class TextDecoder {
   explicit TextDecoder(TextEncoding encoding)
       : encoding_(encoding), utf16_(encoding == TextEncoding::Utf16LE) {}
 
-  // Changes the encoding of what follows. Only between pieces, with no
-  // character cut (after ASCII, which reads the same in Windows-1252 and UTF-8).
-  void SetEncoding(TextEncoding encoding) {
-    encoding_ = encoding;
-    utf16_ = Utf16Carry(encoding == TextEncoding::Utf16LE);
-  }
-
   // Room the destination needs for a Feed of n bytes or for Finish.
   static constexpr std::size_t MaxOutput(std::size_t n) {
     return (sizeof(Unit) == 1 ? 3 * n : n) + 16;

@@ -140,47 +140,61 @@ void TMemo::SetText(std::string_view text) {
   if (updateDepth_ > 0) batch_.Start(*document());
 }
 
+namespace {
+
+// Decodes the pieces of a file straight into the text the document takes,
+// aside from the document, so that a failure leaves the pane as it was.
+class PaneTextConsumer : public quorlin::TextConsumer {
+ public:
+  explicit PaneTextConsumer(qint64 capacity) : capacity_(capacity) {}
+  bool CanStartOver() const override { return true; }
+  void Begin(quorlin::TextEncoding encoding) override {
+    text_.resize(0);
+    decoder_ = Decoder(encoding);
+  }
+  bool Take(std::string_view piece, const quorlin::ReadProgress& progress) override {
+    if (text_.capacity() == 0 && progress.total != 0) {
+      text_.reserve(static_cast<qsizetype>(progress.total) + 16);
+      AdviseHugePages(text_.data(), static_cast<std::size_t>(text_.capacity()) * sizeof(char16_t));
+    }
+    Append(piece);
+    // A pipe or device has no size beforehand.
+    if (text_.size() > capacity_) throw quorlin::EInvalidOperation("Text exceeds memo capacity");
+    return true;
+  }
+  void End() override { Append({}); }
+  const quorlin::InvalidBytes& Invalid() const override { return decoder_.Invalid(); }
+  const QString& Text() const { return text_; }
+
+ private:
+  using Decoder = quorlin::TextDecoder<char16_t>;
+  void Append(std::string_view piece) {
+    const qsizetype at = text_.size();
+    text_.resize(at + static_cast<qsizetype>(Decoder::MaxOutput(piece.size())));
+    char16_t* const start = reinterpret_cast<char16_t*>(text_.data());
+    const char16_t* end = piece.empty() ? decoder_.Finish(start + at)
+                                        : decoder_.Feed(piece.data(), piece.size(), start + at);
+    text_.resize(end - start);
+  }
+
+  qint64 capacity_;
+  QString text_;
+  Decoder decoder_{quorlin::TextEncoding::Cp1252};
+};
+
+}  // namespace
+
 quorlin::LoadReport TMemo::LoadFile(const std::string& path) {
-  quorlin::TextReadOptions options;
-  options.restartable = true;  // the text is built aside
-  quorlin::TextFileReader reader(path, options);
+  quorlin::TextSource source(path);
   // Past the free memory the system would end the program, and the typed text with it.
   const qint64 capacity = Capacity();
-  const auto refuseIfOver = [capacity](qint64 size) {
-    if (size > capacity) throw quorlin::EInvalidOperation("Text exceeds memo capacity");
-  };
-  if (reader.IsRegularFile()) refuseIfOver(static_cast<qint64>(reader.FileSize()));
-  // Decoded straight into the text the document takes.
-  using Decoder = quorlin::TextDecoder<char16_t>;
-  Decoder decoder(quorlin::TextEncoding::Cp1252);
-  QString text;
-  if (reader.IsRegularFile()) {
-    text.reserve(static_cast<qsizetype>(reader.FileSize()) + 16);
-    AdviseHugePages(text.data(), static_cast<std::size_t>(text.capacity()) * sizeof(char16_t));
-  }
-  const auto append = [&](std::string_view piece) {
-    const qsizetype at = text.size();
-    text.resize(at + static_cast<qsizetype>(Decoder::MaxOutput(piece.size())));
-    char16_t* const start = reinterpret_cast<char16_t*>(text.data());
-    const char16_t* end = piece.empty() ? decoder.Finish(start + at)
-                                        : decoder.Feed(piece.data(), piece.size(), start + at);
-    text.resize(end - start);
-  };
-  for (;;) {
-    const std::string_view piece = reader.Next();
-    if (reader.Restarted()) {  // not UTF-8 after all
-      text.resize(0);
-      decoder = Decoder(quorlin::TextEncoding::Cp1252);
-    }
-    if (piece.empty()) break;
-    decoder.SetEncoding(reader.Encoding());
-    append(piece);
-    refuseIfOver(text.size());  // a pipe or device has no size beforehand
-  }
-  append({});
-  setPlainText(text);
+  if (source.IsRegularFile() && static_cast<qint64>(source.Size()) > capacity)
+    throw quorlin::EInvalidOperation("Text exceeds memo capacity");
+  PaneTextConsumer consumer(capacity);
+  const quorlin::LoadReport report = quorlin::ReadText(source, consumer);
+  setPlainText(consumer.Text());
   if (updateDepth_ > 0) batch_.Start(*document());
-  return reader.Report();
+  return report;
 }
 
 void TMemo::Clear() {
