@@ -12,7 +12,7 @@ namespace cli {
 
 Sink::Sink(const std::optional<std::string>& path, const quorlin::TextSource& input) {
   if (!path) {
-    OpenStandardOutput();
+    OpenStandardOutput(input);
     return;
   }
   // Created only once the input is open.
@@ -26,9 +26,13 @@ Sink::Sink(const std::optional<std::string>& path, const quorlin::TextSource& in
   restartable_ = writer_->Restart();
 }
 
-void Sink::OpenStandardOutput() {
+void Sink::OpenStandardOutput(const quorlin::TextSource& input) {
   struct stat out, null;
   if (::fstat(1, &out) != 0) return;
+  if (input.IsFile(out))
+    throw quorlin::Exception(input.Name() +
+                             " : la sortie standard est ce même fichier, qui serait abîmé "
+                             "pendant sa lecture ; pour le remplacer, écrivez-le avec -o");
   if (S_ISCHR(out.st_mode) && ::stat("/dev/null", &null) == 0 && out.st_rdev == null.st_rdev) {
     restartable_ = true;  // nothing to take back
   } else if (S_ISREG(out.st_mode) && (::fcntl(1, F_GETFL) & O_APPEND) == 0) {

@@ -21,8 +21,9 @@ namespace cli {
 // what it holds can still be dropped: the writer's temporary file, standard
 // output on /dev/null, or on a regular file it may empty back to where it
 // found it (not one opened to append, as `>>` does: that offset is no start).
-// Refuses, before anything is written, -o onto the input in a folder that
-// takes no new file (it would be emptied before it is read).
+// Refuses, before anything is written, an output that is the input itself:
+// standard output on the input file (`>>`, `1<>`), or -o onto the input in a
+// folder that takes no new file (it would be emptied before it is read).
 class Sink {
  public:
   Sink(const std::optional<std::string>& path, const quorlin::TextSource& input);
@@ -35,7 +36,7 @@ class Sink {
   void Abandon() noexcept;
 
  private:
-  void OpenStandardOutput();
+  void OpenStandardOutput(const quorlin::TextSource& input);
   std::unique_ptr<quorlin::AtomicFileWriter> writer_;
   bool restartable_ = false;
   bool truncate_ = false;

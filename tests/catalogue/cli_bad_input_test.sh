@@ -201,6 +201,37 @@ run sh -c "cat mixed.txt | '$cli'"
 cmp -s "$work/stdout" mixed.named && grep -qF "entrée standard : 1 octet" "$work/stderr" \
   && pass "one stray byte in UTF-8, through a pipe" || fail "one stray byte through a pipe (stderr: $err)"
 
+# 11. Standard output on the input file itself: refused before anything is
+#     written, the file unchanged (cat refuses it too). -o onto the input is
+#     the way to replace it.
+head -c 100000 /dev/zero | tr '\0' 'a' >self.txt
+printf 'caf\xe9\r\n' >>self.txt
+cp self.txt self.orig
+run sh -c "'$cli' self.txt >>self.txt"
+expect_failure "standard output appends to the input" 1 "self.txt : la sortie standard est ce même fichier"
+cmp -s self.txt self.orig || fail "standard output appends to the input: the file changed"
+run sh -c "'$cli' self.txt 1<>self.txt"
+expect_failure "standard output opened on the input" 1 "self.txt : la sortie standard est ce même fichier"
+cmp -s self.txt self.orig || fail "standard output opened on the input: the file changed"
+run sh -c "'$cli' <self.txt >>self.txt"
+expect_failure "standard input and output on the same file" 1 "entrée standard : la sortie standard est ce même fichier"
+cmp -s self.txt self.orig || fail "standard input and output on the same file: the file changed"
+"$cli" self.txt >self.expected
+run "$cli" -o self.txt self.txt
+[ "$status" -eq 0 ] && cmp -s self.txt self.expected && pass "-o onto the input replaces it" \
+  || fail "-o onto the input: status $status ($err)"
+
+# 12. Appending (>>) to another file, from a file whose reading would start
+#     over (UTF-8 at first, more stray bytes later): what was there stays, the
+#     output follows it once.
+python3 -c "import sys; sys.stdout.buffer.write(('\xe9' * 200 + 'x' * 70000).encode('utf-8') + b'\xe9\xe8' * 300)" >late.txt
+"$cli" late.txt >late.expected
+printf 'earlier\r\n' >appended.htm
+run sh -c "'$cli' late.txt >>appended.htm"
+{ printf 'earlier\r\n'; cat late.expected; } >appended.expected
+[ "$status" -eq 0 ] && cmp -s appended.htm appended.expected && pass "appending keeps what was there" \
+  || fail "appending: status $status, $(cmp appended.htm appended.expected 2>&1 | head -1)"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
   exit 1
