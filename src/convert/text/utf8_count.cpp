@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "convert/text/plain_scan.h"
@@ -46,6 +46,9 @@ TextScan ScanScalar(const unsigned char* p, const unsigned char* end) {
 }
 
 #if defined(__x86_64__)
+// What follows is compiled three times, for SSE2, AVX2 and AVX-512, each copy
+// inlined whole into a function of its own instruction set: nothing here is
+// a function of its own that another instruction set's code could call.
 
 // A valid sequence starts wherever its lead is followed by the continuation
 // bytes it needs, the second in its lead's range: no valid sequence can start
@@ -58,6 +61,11 @@ template <>
 struct Vectors<16> {
   typedef unsigned char Bytes __attribute__((vector_size(16)));
   typedef signed char Marks __attribute__((vector_size(16)));  // -1 where true
+};
+template <>
+struct Vectors<32> {
+  typedef unsigned char Bytes __attribute__((vector_size(32)));
+  typedef signed char Marks __attribute__((vector_size(32)));
 };
 template <int N>
 struct Counters {
@@ -115,9 +123,9 @@ template <int N>
 }
 
 // Where two bytes of 128 and above stand side by side, a sequence may start.
-// For 64 bytes at p, their zero bytes and their bytes of 128 and above come as
-// bit masks; the few side-by-side pairs are looked at one at a time. True
-// once the text ends in the block (scan says where).
+// Each instruction set gives, for 64 bytes at p, their zero bytes and their
+// bytes of 128 and above as bit masks; the few side-by-side pairs are looked
+// at one at a time. True once the text ends in the block (scan says where).
 [[gnu::always_inline]] inline bool ScanBlock(const unsigned char* start, const unsigned char* p,
                                              std::uint64_t zeros, std::uint64_t high,
                                              TextScan& scan) {
@@ -161,9 +169,111 @@ TextScan ScanSse2(const unsigned char* const start, const unsigned char* const e
   return ScanRest(start, p, end, scan);
 }
 
+[[gnu::target("avx2")]] TextScan ScanAvx2(const unsigned char* const start,
+                                          const unsigned char* const end) {
+  TextScan scan{0, false};
+  const unsigned char* p = start;
+  for (; end - p >= 65; p += 64) {
+    const auto* v = reinterpret_cast<const __m256i*>(p);
+    const __m256i a = _mm256_loadu_si256(v), b = _mm256_loadu_si256(v + 1);
+    // Most blocks hold neither a zero byte nor two bytes of 128 and above side
+    // by side (both bytes' top bits in a AND the bytes after them): no more.
+    const auto* next = reinterpret_cast<const __m256i*>(p + 1);
+    const __m256i side = _mm256_or_si256(_mm256_and_si256(a, _mm256_loadu_si256(next)),
+                                         _mm256_and_si256(b, _mm256_loadu_si256(next + 1)));
+    const __m256i least = _mm256_min_epu8(a, b);
+    const __m256i zero = _mm256_setzero_si256();
+    const int zeroOrSide = _mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(least, zero), scan.mayHoldMultiByte ? zero : side));
+    if (zeroOrSide == 0) continue;
+    const auto bits = [](int mask) { return std::uint64_t{static_cast<unsigned>(mask)}; };
+    const std::uint64_t zeros = bits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+                                bits(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero))) << 32;
+    const std::uint64_t high = bits(_mm256_movemask_epi8(a)) | bits(_mm256_movemask_epi8(b)) << 32;
+    if (ScanBlock(start, p, zeros, high, scan)) return scan;
+  }
+  return ScanRest(start, p, end, scan);
+}
+
+[[gnu::target("avx512f,avx512bw")]] TextScan ScanAvx512(const unsigned char* const start,
+                                                        const unsigned char* const end) {
+  TextScan scan{0, false};
+  const unsigned char* p = start;
+  // Four blocks at a time while they hold neither a zero byte nor two bytes
+  // of 128 and above side by side (top bits of a byte AND the byte after it).
+  for (; end - p >= 257; p += 256) {
+    const __m512i a = _mm512_loadu_si512(p), b = _mm512_loadu_si512(p + 64);
+    const __m512i c = _mm512_loadu_si512(p + 128), d = _mm512_loadu_si512(p + 192);
+    const __m512i least = _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d));
+    const __m512i side =
+        _mm512_or_si512(_mm512_or_si512(_mm512_and_si512(a, _mm512_loadu_si512(p + 1)),
+                                        _mm512_and_si512(b, _mm512_loadu_si512(p + 65))),
+                        _mm512_or_si512(_mm512_and_si512(c, _mm512_loadu_si512(p + 129)),
+                                        _mm512_and_si512(d, _mm512_loadu_si512(p + 193))));
+    if (_mm512_testn_epi8_mask(least, least) == 0 &&
+        (scan.mayHoldMultiByte || _mm512_movepi8_mask(side) == 0))
+      continue;
+    for (const unsigned char* q = p; q < p + 256; q += 64) {
+      const __m512i v = _mm512_loadu_si512(q);
+      if (ScanBlock(start, q, _mm512_testn_epi8_mask(v, v), _mm512_movepi8_mask(v), scan))
+        return scan;
+    }
+  }
+  for (; end - p >= 65; p += 64) {
+    const __m512i v = _mm512_loadu_si512(p);
+    if (ScanBlock(start, p, _mm512_testn_epi8_mask(v, v), _mm512_movepi8_mask(v), scan))
+      return scan;
+  }
+  return ScanRest(start, p, end, scan);
+}
+
 Utf8Count CountSse2(const unsigned char* p, const unsigned char* end) {
   return CountVectors<16>(p, end);
 }
+[[gnu::target("avx2")]] Utf8Count CountAvx2(const unsigned char* p, const unsigned char* end) {
+  return CountVectors<32>(p, end);
+}
+// The same with mask registers: the compiler's generic vectors do poorly at 64 bytes.
+[[gnu::target("avx512f,avx512bw,popcnt")]] Utf8Count CountAvx512(const unsigned char* p,
+                                                                 const unsigned char* end) {
+  std::uint64_t t[4] = {};
+  const auto byte = [](int b) { return static_cast<char>(b); };
+  alignas(64) unsigned char last[2 * 64 + 8] = {};
+  const unsigned char* stop = end;
+  for (int part = 0; part < 2; ++part) {
+    for (; stop - p >= 67; p += 64) {
+      const __m512i v = _mm512_loadu_si512(p), v1 = _mm512_loadu_si512(p + 1);
+      const __m512i top = _mm512_set1_epi8(byte(0xC0)), cont = _mm512_set1_epi8(byte(0x80));
+      const __mmask64 c1 = _mm512_cmpeq_epi8_mask(_mm512_and_si512(v1, top), cont);
+      const __mmask64 c2 =
+          c1 & _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(p + 2), top), cont);
+      const __mmask64 c3 =
+          c2 & _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(p + 3), top), cont);
+      const __mmask64 fromC2 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(byte(0xC2)));
+      const __mmask64 fromE0 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(byte(0xE0)));
+      const __mmask64 fromF0 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(byte(0xF0)));
+      const __mmask64 fromF5 = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(byte(0xF5)));
+      const __mmask64 belowA0 = _mm512_cmplt_epu8_mask(v1, _mm512_set1_epi8(byte(0xA0)));
+      const __mmask64 below90 = _mm512_cmplt_epu8_mask(v1, _mm512_set1_epi8(byte(0x90)));
+      const __mmask64 badSecond =
+          (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(byte(0xE0))) & belowA0) |
+          (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(byte(0xED))) & ~belowA0) |
+          (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(byte(0xF0))) & below90) |
+          (_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(byte(0xF4))) & ~below90);
+      t[0] += static_cast<std::uint64_t>(__builtin_popcountll(_mm512_movepi8_mask(v)));
+      t[1] += static_cast<std::uint64_t>(__builtin_popcountll(fromC2 & ~fromE0 & c1));
+      t[2] += static_cast<std::uint64_t>(__builtin_popcountll(fromE0 & ~fromF0 & c2 & ~badSecond));
+      t[3] += static_cast<std::uint64_t>(__builtin_popcountll(fromF0 & ~fromF5 & c3 & ~badSecond));
+    }
+    if (part == 1) break;
+    // The rest, followed by zero bytes (ASCII: no continuation), the same way.
+    std::memcpy(last, p, static_cast<std::size_t>(stop - p));
+    p = last;
+    stop = last + sizeof last;
+  }
+  return {t[1] + t[2] + t[3], t[0] - 2 * t[1] - 3 * t[2] - 4 * t[3]};
+}
+
 #endif
 
 }  // namespace
@@ -174,9 +284,11 @@ Utf8Count CountUtf8(std::string_view text, Kernel kernel) {
   switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::kSse2:
-    case Kernel::kAvx2:
-    case Kernel::kAvx512:
       return CountSse2(p, end);
+    case Kernel::kAvx2:
+      return CountAvx2(p, end);
+    case Kernel::kAvx512:
+      return CountAvx512(p, end);
 #endif
     default:
       return CountScalar(p, end);
@@ -189,9 +301,11 @@ TextScan ScanText(std::string_view bytes, Kernel kernel) {
   switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::kSse2:
-    case Kernel::kAvx2:
-    case Kernel::kAvx512:
       return ScanSse2(p, end);
+    case Kernel::kAvx2:
+      return ScanAvx2(p, end);
+    case Kernel::kAvx512:
+      return ScanAvx512(p, end);
 #endif
     default:
       return ScanScalar(p, end);

@@ -10,7 +10,7 @@
 //   "\xe2\x82" (cut short)   -> 0 multi-byte, 2 stray
 //
 // The reader decides on these counts (text_reader.h). The kernel only chooses
-// the speed: every kernel gives the same results.
+// the instruction set: every kernel gives the same results.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
