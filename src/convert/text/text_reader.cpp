@@ -43,8 +43,11 @@ std::string DescribeLoad(const LoadReport& report) {
 
 namespace {
 
-// The longest byte-order mark: what a forced encoding reads before it starts.
+// The longest byte-order mark: the least a sample holds.
 constexpr std::size_t kLongestMark = 3;
+// Room before the place where reads land, for the bytes a piece leaves
+// waiting; reads land at a multiple of it.
+constexpr std::size_t kHeadroom = 64;
 
 // Bytes at the end of [p, p + n) that begin a character they do not complete,
 // in UTF-16 (an odd byte, a high surrogate) or else in UTF-8: held back so
@@ -80,12 +83,18 @@ class Reading {
       : source_(source), consumer_(consumer), options_(options) {
     // A regular file is judged whole later: its first decision needs no more
     // than UTF-16 does. Only a pipe is decided on a sample of its own.
+    // A forced encoding needs only a mark's bytes, but reads a whole piece so
+    // that the reads that follow stay on page boundaries.
     sampleSize_ =
-        std::max(kLongestMark, options.forced           ? kLongestMark
+        std::max(kLongestMark, options.forced           ? options.pieceSize
                                : source.IsRegularFile() ? std::min(options.sampleSize, kUtf16Window)
                                                         : options.sampleSize);
-    capacity_ = std::max(sampleSize_, options.pieceSize) + options.pieceSize + 8;
-    buffer_.reset(new char[capacity_]);  // left untouched: a page costs only when read into
+    capacity_ = kHeadroom + std::max(sampleSize_, options.pieceSize) + options.pieceSize + 8;
+    // Left untouched: a page costs only when read into.
+    storage_.reset(new char[capacity_ + kHeadroom]);
+    const auto at = reinterpret_cast<std::uintptr_t>(storage_.get());
+    buffer_ = storage_.get() + ((kHeadroom - at % kHeadroom) % kHeadroom);
+    begin_ = end_ = kHeadroom;
   }
   LoadReport Run();
 
@@ -113,9 +122,10 @@ class Reading {
   const TextReadOptions& options_;
   std::size_t sampleSize_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;  // bytes read and not yet handed out: [begin_, end_)
-  std::size_t end_ = 0;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;       // in storage_, aligned to kHeadroom
+  std::size_t begin_;  // bytes read and not yet handed out: [begin_, end_)
+  std::size_t end_;
   bool eof_ = false;
   bool textEnded_ = false;
   std::uint64_t offset_ = 0;  // of the next piece, from the start of the text (after the mark)
@@ -133,19 +143,22 @@ class Reading {
   LoadReport report_;
 };
 
-// Reads until `wanted` bytes wait (from the buffer's start) or the input ends,
-// never more than `most`.
+// Reads until `wanted` bytes wait or the input ends, never more than `most`
+// waiting. The bytes still waiting go just before kHeadroom, so that reads
+// land aligned (measured: a read into an odd place costs the kernel a tenth
+// more on these machines).
 void Reading::Fill(std::size_t wanted, std::size_t most) {
-  if (begin_ != 0) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
-  // Reads of a whole piece keep a regular file's reads on its page boundaries.
-  most = std::min(most, capacity_);
-  while (!eof_ && end_ < wanted) {
-    const std::size_t room = std::min(most - end_, std::max(options_.pieceSize, wanted - end_));
-    const std::size_t n = source_.Read(buffer_.get() + end_, room);
+  const std::size_t waiting = end_ - begin_;
+  const std::size_t at = std::max(kHeadroom, waiting);
+  std::memmove(buffer_ + at - waiting, buffer_ + begin_, waiting);
+  begin_ = at - waiting;
+  end_ = at;
+  const std::size_t limit = std::min(begin_ + most, capacity_);
+  while (!eof_ && end_ - begin_ < wanted && end_ < limit) {
+    // Reads of a whole piece keep a regular file's reads on its page boundaries.
+    const std::size_t room =
+        std::min(limit - end_, std::max(options_.pieceSize, begin_ + wanted - end_));
+    const std::size_t n = source_.Read(buffer_ + end_, room);
     eof_ = n == 0;
     end_ += n;
   }
@@ -158,7 +171,7 @@ std::string_view Reading::NextPiece() {
   const std::size_t piece = options_.pieceSize;
   const std::size_t wanted = std::max<std::size_t>(piece, 4);  // room for a whole character
   if (end_ - begin_ < wanted) Fill(wanted, capacity_);
-  const char* const data = buffer_.get() + begin_;
+  const char* const data = buffer_ + begin_;
   const std::size_t waiting = end_ - begin_;
   const TextEncoding encoding = decision_.encoding;
   std::size_t n = std::min(waiting, piece);
@@ -188,11 +201,11 @@ std::string_view Reading::NextPiece() {
 LoadReport Reading::Run() {
   Fill(sampleSize_, sampleSize_);  // a pipe is decided on exactly these bytes
   const bool regular = source_.IsRegularFile();
-  const Sample sample{{buffer_.get(), end_},
-                      eof_ || (regular && end_ >= source_.Size()),
+  const Sample sample{{buffer_ + begin_, end_ - begin_},
+                      eof_ || (regular && end_ - begin_ >= source_.Size()),
                       regular ? std::optional(source_.Size()) : std::nullopt};
   decision_ = DecideEncoding(sample, options_.forced, options_.kernel);
-  begin_ = decision_.mark;
+  begin_ += decision_.mark;
   report_.utf16Mark = decision_.utf16Mark;
   const bool judgeWhole = !decision_.settled && source_.IsRegularFile();
   const bool canStartOver = consumer_.CanStartOver();
@@ -247,7 +260,7 @@ void Reading::Judge(std::string_view piece, std::uint64_t start) {
 
 void Reading::Restart(TextEncoding encoding) {
   source_.Rewind();
-  begin_ = end_ = 0;
+  begin_ = end_ = kHeadroom;
   eof_ = textEnded_ = false;
   offset_ = 0;
   report_.cutAtZero = false;
