@@ -16,7 +16,7 @@ PACKAGES=(
   libgl-dev fonts-dejavu-core
   libgtest-dev libbenchmark-dev
   xvfb xauth xclip xdotool xdg-utils
-  python3
+  python3 universal-ctags
   weston qt6-wayland desktop-file-utils appstream
   at-spi2-core python3-pyatspi dbus-daemon
 )
