@@ -52,7 +52,7 @@ namespace quorlin {
 }
 
 // Appends the UTF-8 form of a code point (below 0x110000) at d; returns the new end.
-inline char* EncodeUtf8(char32_t cp, char* d) {
+constexpr char* EncodeUtf8(char32_t cp, char* d) {
   if (cp < 0x80) {
     *d++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
