@@ -1,17 +1,25 @@
 // The decoder against Python's html.unescape, an implementation of the same
 // standard written apart from this one (Python drops the control and
 // noncharacter code points that browsers keep; with html._invalid_codepoints
-// emptied it reads references as the standard does).
+// emptied it reads references as the standard does), and against the encoder:
+// decoding what Coder writes gives the text back.
 #include "convert/decode/reference_decoder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../common/python_reference.h"
+#include "convert/stream_encoder.h"
+#include "convert/text/text_file.h"
+#include "convert/text/utf8.h"
 
 namespace quorlin {
 namespace {
@@ -148,6 +156,133 @@ TEST(ReferenceDecoder, AgreesWithPythonOnAllCasesInRandomPieces) {
     const std::string got = Decode(RandomPieces(all.input, random, round < 10 ? 8 : 5000));
     ASSERT_EQ(FirstDifference(got, all.expected), "") << "round " << round;
   }
+}
+
+// What decoding Coder's output gives back, written apart from the engine: the
+// text up to its first zero character, each line (CR LF, CR, LF, U+2028,
+// U+2029 end one) ended by CR LF, each run of three full stops as U+2026,
+// U+FDD0 and U+FDD1 as U+FFFD (the panes cannot hold them), and U+0080-U+009F
+// as browsers read "&#128;"-"&#159;": through Windows-1252, but for its five
+// unassigned bytes.
+std::string RoundTripModel(const std::u32string& text) {
+  std::string out;
+  bool open = false;
+  int dots = 0;  // full stops of the line's current run
+  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+    char32_t c = text[i];
+    if (c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029) {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\r\n";
+      open = false;
+      dots = 0;
+      continue;
+    }
+    open = true;
+    if (c != '.') {
+      dots = 0;
+    } else if (++dots == 3) {
+      out.resize(out.size() - 2);
+      c = 0x2026;
+      dots = 0;
+    }
+    if (c == 0xFDD0 || c == 0xFDD1) c = 0xFFFD;
+    if (c >= 0x80 && c <= 0x9F) c = testing::Python().cp1252[c];
+    out += testing::Utf8(c);
+  }
+  if (open) out += "\r\n";
+  return out;
+}
+
+// Coder's output in `mode` for UTF-8 text, then decoded, each in random pieces.
+std::string EncodeThenDecode(const std::string& text, EntityMode mode, std::mt19937& random) {
+  StreamEncoder encoder(mode, StreamEncoder::Input::Utf8);
+  std::string coded;
+  for (std::string_view piece : RandomPieces(text, random, 70000)) {
+    std::vector<char> buffer(StreamEncoder::MaxOutput(piece.size()));
+    coded.append(buffer.data(), encoder.Feed(piece.data(), piece.size(), buffer.data()));
+  }
+  std::vector<char> buffer(StreamEncoder::MaxOutput(0));
+  coded.append(buffer.data(), encoder.Finish(buffer.data()));
+  return Decode(RandomPieces(coded, random, 70000));
+}
+
+std::u32string RandomText(std::mt19937& random, std::size_t length) {
+  const std::u32string special =
+      U".....&&<>\"'#;\r\n\r\n\u2028\u2029\uFDD0\uFDD1\u20AC\u2026\u00A0";
+  std::u32string text;
+  while (text.size() < length) {
+    char32_t c = 0;
+    switch (random() % 8) {
+      case 0:
+        c = special[random() % special.size()];
+        break;
+      case 1:
+        c = 0x80 + random() % 0x80;
+        break;  // C1 controls and Latin-1
+      case 2:
+        c = 0x100 + random() % 0x2700;
+        break;
+      case 3:
+        c = random() % 0x10000;
+        break;
+      case 4:
+        c = 0x10000 + random() % 0x100000;
+        break;
+      default:
+        c = 0x20 + random() % 0x5F;
+        break;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c == 0 && random() % 4 != 0) continue;  // now and then the text ends early
+    text += c;
+  }
+  return text;
+}
+
+std::string Utf8Of(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) out += testing::Utf8(c);
+  return out;
+}
+
+TEST(ReferenceDecoder, DecodingCodersOutputGivesTheTextBack) {
+  ASSERT_TRUE(testing::Python().Loaded()) << "Python's codecs did not run";
+  std::mt19937 random(2231);
+  for (int round = 0; round < 200; ++round) {
+    const std::u32string text = RandomText(random, random() % (round % 20 == 0 ? 200000 : 2000));
+    const std::string want = RoundTripModel(text);
+    for (EntityMode mode : {EntityMode::Named, EntityMode::Numeric})
+      ASSERT_EQ(FirstDifference(EncodeThenDecode(Utf8Of(text), mode, random), want), "")
+          << "round " << round << (mode == EntityMode::Named ? " named" : " numeric");
+  }
+}
+
+// The same over the benchmark corpora, when they have been built (./dev.sh corpus).
+TEST(ReferenceDecoder, DecodingCodersOutputGivesTheCorporaBack) {
+  const char* dir = std::getenv("QUORLIN_CORPUS");
+  if (dir == nullptr || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus";
+  std::mt19937 random(106);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string text = ReadTextFile(entry.path().string());  // breaks already CR LF
+    std::u32string codePoints;
+    for (std::size_t i = 0; i < text.size();) {
+      char32_t c = static_cast<unsigned char>(text[i]);
+      const int length = c < 0x80 ? 1
+                                  : DecodeUtf8(reinterpret_cast<const unsigned char*>(&text[i]),
+                                               text.size() - i, c);
+      ASSERT_GT(length, 0) << entry.path() << " read as invalid UTF-8 at " << i;
+      codePoints += c;
+      i += static_cast<std::size_t>(length);
+    }
+    const std::string want = RoundTripModel(codePoints);
+    for (EntityMode mode : {EntityMode::Named, EntityMode::Numeric})
+      ASSERT_EQ(FirstDifference(EncodeThenDecode(text, mode, random), want), "")
+          << entry.path() << (mode == EntityMode::Named ? " named" : " numeric");
+    ++files;
+  }
+  if (files == 0) GTEST_SKIP() << "no corpus in " << dir;
 }
 
 }  // namespace
