@@ -42,22 +42,9 @@ class EncodingConsumer : public quorlin::TextConsumer {
 }  // namespace
 
 int RunEncode(const Options& options) {
-  quorlin::TextSource source = OpenInput(options);
-  Sink sink(options.output, source);
-  EncodingConsumer consumer(options.mode, sink);
-  quorlin::TextReadOptions reading;
-  reading.forced = options.forced;
-  quorlin::LoadReport report;
-  try {
-    report = quorlin::ReadText(source, consumer, reading);
-    sink.Commit();
-  } catch (...) {
-    sink.Abandon();
-    throw;
-  }
-  // The output is what the window would give; the notices are for the user.
-  Warn(InputName(options.input), report);
-  return 0;
+  return RunReading(options, [&options](Sink& sink) {
+    return std::make_unique<EncodingConsumer>(options.mode, sink);
+  });
 }
 
 }  // namespace cli

@@ -3,9 +3,11 @@
 //   quorlin-cli lettre.txt > lettre.htm
 //   quorlin-cli --numeric -o lettre.htm lettre.txt
 //   iconv -f latin1 -t utf-8 ... | quorlin-cli -
+//   quorlin-cli --decode page.htm > page.txt       (references back to text)
 //
 // options.cpp reads the command line, sink.cpp holds where the output goes,
-// encode.cpp runs the conversion through the engine's reading loop.
+// encode.cpp runs the conversion through the engine's reading loop, decode.cpp
+// the way back.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,15 +16,18 @@
 
 #include "cli/options.h"
 #include "cli/run.h"
+#include "cli/sink.h"
 #include "convert/exceptions.h"
 
 namespace cli {
 
 const std::string_view kUsage =
-    "Usage : quorlin-cli [--numeric] [--cp1252 | --utf8] [-o SORTIE] [FICHIER | -]\n";
+    "Usage : quorlin-cli [--numeric] [--cp1252 | --utf8] [-o SORTIE] [FICHIER | -]\n"
+    "        quorlin-cli --decode [--cp1252 | --utf8] [-o SORTIE] [FICHIER | -]\n";
 
 const std::string_view kHelp =
     "Usage : quorlin-cli [--numeric] [--cp1252 | --utf8] [-o SORTIE] [FICHIER | -]\n"
+    "        quorlin-cli --decode [--cp1252 | --utf8] [-o SORTIE] [FICHIER | -]\n"
     "\n"
     "Transpose un texte en entités HTML, comme le fait la fenêtre de Quorlin après\n"
     "Ouvrir, Coder et Enregistrer : les quatre caractères de balisage et chaque\n"
@@ -42,12 +47,20 @@ const std::string_view kHelp =
     "tube, sur tout ce qui est lu avant la première sortie : au moins son premier\n"
     "Mio.\n"
     "\n"
+    "Avec --decode, le chemin inverse : les références de caractères nommées\n"
+    "(« &eacute; », « &rarr; ») et numériques (« &#233; », « &#xE9; ») redeviennent\n"
+    "les caractères qu'elles désignent, comme un navigateur les lit dans le texte\n"
+    "d'une page ; « &#128; » à « &#159; » se lisent en Windows-1252 (« &#128; » donne\n"
+    "€). Tout le reste, balises et sauts de ligne compris, est recopié tel quel. Le\n"
+    "texte est lu comme ci-dessus et écrit en UTF-8.\n"
+    "\n"
     "Sans FICHIER, ou avec -, le texte est lu sur l'entrée standard. Une sortie\n"
     "standard qui est le fichier lu lui-même (>> ou 1<>) est refusée avant toute\n"
     "écriture.\n"
     "\n"
     "Options :\n"
     "  --numeric     codage numérique (« &#233; ») au lieu des noms (« &eacute; »)\n"
+    "  --decode      décode les références de caractères en texte UTF-8\n"
     "  --cp1252      lit le texte en Windows-1252, octet par octet, sans marque\n"
     "  --utf8        lit le texte en UTF-8 (une marque en tête est ignorée) ; de\n"
     "                l'UTF-8 invalide est une erreur qui nomme la ligne et la colonne\n"
@@ -86,6 +99,25 @@ void Warn(const std::string& inputName, const quorlin::LoadReport& report) {
   }
 }
 
+int RunReading(const Options& options, const MakeConsumer& make) {
+  quorlin::TextSource source = OpenInput(options);
+  Sink sink(options.output, source);
+  const std::unique_ptr<quorlin::TextConsumer> consumer = make(sink);
+  quorlin::TextReadOptions reading;
+  reading.forced = options.forced;
+  quorlin::LoadReport report;
+  try {
+    report = quorlin::ReadText(source, *consumer, reading);
+    sink.Commit();
+  } catch (...) {
+    sink.Abandon();
+    throw;
+  }
+  // The output is what the window would give; the notices are for the user.
+  Warn(InputName(options.input), report);
+  return 0;
+}
+
 }  // namespace cli
 
 int main(int argc, char** argv) {
@@ -100,7 +132,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return cli::RunEncode(parsed.options);
+    return parsed.options.decode ? cli::RunDecode(parsed.options) : cli::RunEncode(parsed.options);
   } catch (const quorlin::Exception& e) {
     cli::Print(2, e.Message() + "\n");
     return 1;

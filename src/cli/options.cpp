@@ -21,6 +21,8 @@ Parsed ParseArguments(int argc, char** argv) {
     }
     if (!optionsDone && arg == "--numeric") {
       o.mode = quorlin::EntityMode::Numeric;
+    } else if (!optionsDone && arg == "--decode") {
+      o.decode = true;
     } else if (!optionsDone && (arg == "--utf8" || arg == "--cp1252")) {
       const auto chosen =
           arg == "--utf8" ? quorlin::TextEncoding::Utf8 : quorlin::TextEncoding::Cp1252;
@@ -41,6 +43,8 @@ Parsed ParseArguments(int argc, char** argv) {
       o.input = std::string(arg);
     }
   }
+  if (o.decode && o.mode == quorlin::EntityMode::Numeric)
+    return fail("--numeric et --decode s'excluent");
   return parsed;
 }
 

@@ -13,6 +13,7 @@ namespace cli {
 
 struct Options {
   quorlin::EntityMode mode = quorlin::EntityMode::Named;
+  bool decode = false;  // references back to text
   std::optional<quorlin::TextEncoding> forced;
   std::string input = "-";  // "-": standard input
   std::optional<std::string> output;

@@ -48,8 +48,8 @@ class Sink {
 // few of its pages are ever touched: the first touch of a page costs about
 // 10 us on these virtual machines (high.txt: 98 page faults instead of 152
 // with room for a whole chunk, 9.4 ms of processor time instead of 10.3 ms).
-// Encoder: Feed(src, n, dst), Finish(dst), Ended(), and MaxOutput(n) at most
-// 8 n + MaxOutput(0).
+// Encoder: Feed(src, n, dst), Finish(dst), MaxOutput(n) at most
+// 8 n + MaxOutput(0), and Ended() if the text can end inside its input.
 template <class Encoder>
 class BufferedOutput {
  public:
@@ -65,7 +65,7 @@ class BufferedOutput {
 
   // Encodes n bytes of input (nothing once the encoder has met the end of the text).
   void Encode(const char* p, std::size_t n) {
-    while (n != 0 && !encoder_.Ended()) {
+    while (n != 0 && !Ended()) {
       std::size_t part = InputRoom();
       if (part < std::min(n, kMinPart)) {
         Flush();
@@ -88,6 +88,12 @@ class BufferedOutput {
   void Discard() { used_ = 0; }
 
  private:
+  bool Ended() const {
+    if constexpr (requires { encoder_.Ended(); })
+      return encoder_.Ended();
+    else
+      return false;
+  }
   // The most input whose output surely fits.
   std::size_t InputRoom() const {
     const std::size_t free = kOutput - used_;

@@ -3,6 +3,7 @@
 
     reference.py [--numeric] [--cp1252 | --utf8] [--pipe] FILE > OUT
     reference.py --text [--cp1252 | --utf8] [--pipe] [--sample=BYTES] FILE > TEXT
+    reference.py --decode [--cp1252 | --utf8] [--pipe] FILE > OUT
 
 Reads FILE as the window does (--pipe: as quorlin-cli reads the same bytes
 from a pipe). The encoding, unless forced:
@@ -25,7 +26,13 @@ U+FDD0 and U+FDD1 are read as U+FFFD. --sample sets the MiB above
 to another size, as the engine's tests do. --text prints the text instead,
 UTF-8 with CR LF breaks, as the window's line lists hold it. Exit status 1 for
 text that is not valid in the encoding it must be read in.
+
+With --decode, the text read the same way goes through Python's html.unescape,
+which reads character references as browsers do once its filter of control
+and noncharacter code points is emptied, and is written in UTF-8 with its line
+breaks as they were.
 """
+import html
 import html.entities
 import re
 import sys
@@ -203,6 +210,10 @@ def main():
     except UnicodeDecodeError as e:
         sys.stderr.write("invalide : %s\n" % e)
         return 1
+    if "--decode" in args:
+        html._invalid_codepoints.clear()  # browsers keep these characters
+        sys.stdout.buffer.write(html.unescape(text).encode("utf-8"))
+        return 0
     lines = re.split("\r\n|\r|\n|\u2028|\u2029" if unicode else "\r\n|\r|\n", text)
     if "--text" in args:
         lines = [line.replace("\ufdd0", "\ufffd").replace("\ufdd1", "\ufffd") for line in lines]
