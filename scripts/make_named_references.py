@@ -16,27 +16,44 @@ import html.entities
 import platform
 import sys
 
-SLOTS = 4096
-BUCKETS = 512
-MASK = 0xFFFFFFFF
+SLOTS_BITS = 12
+BUCKETS_BITS = 9
+SLOTS = 1 << SLOTS_BITS
+BUCKETS = 1 << BUCKETS_BITS
+MASK = 0xFFFFFFFFFFFFFFFF
 
 
-def name_hash(name: bytes, seed: int) -> int:
-    """FNV-1a from a seeded start, then a final mix (low bits are used)."""
-    h = (0x811C9DC5 ^ seed) & MASK
-    for byte in name:
-        h = ((h ^ byte) * 0x01000193) & MASK
-    h ^= h >> 16
-    h = (h * 0x85EBCA6B) & MASK
-    h ^= h >> 13
+WORD_FACTORS = (0x9E3779B97F4A7C15, 0xC2B2AE3D27D4EB4F, 0x165667B19E3779F9, 0xD6E8FEB86659FD93)
+SEED_FACTOR = 0x9E3779B97F4A7C15
+SLOT_FACTOR = 0xD6E8FEB86659FD93
+
+
+def name_hash(name: bytes) -> int:
+    """The name as four little-endian 64-bit words (zeros after it), each times
+    its own odd factor, xored together with the length."""
+    padded = name.ljust(32, b"\0")
+    h = len(name)
+    for i, factor in enumerate(WORD_FACTORS):
+        h ^= (int.from_bytes(padded[8 * i:8 * i + 8], "little") * factor) & MASK
     return h
+
+
+def bucket_of(h: int) -> int:
+    return h >> (64 - BUCKETS_BITS)
+
+
+def slot_of(h: int, seed: int) -> int:
+    """The seed xored in, times a factor: the top bits are the slot."""
+    return (((h ^ (seed * SEED_FACTOR)) & MASK) * SLOT_FACTOR & MASK) >> (64 - SLOTS_BITS)
 
 
 def seeds_for(names):
     """Hash and displace: the fullest buckets choose their seed first."""
+    if len({name_hash(name) for name in names}) != len(names):
+        sys.exit("make_named_references.py: two names have the same hash")
     buckets = [[] for _ in range(BUCKETS)]
     for name in names:
-        buckets[name_hash(name, 0) % BUCKETS].append(name)
+        buckets[bucket_of(name_hash(name))].append(name)
     used = [False] * SLOTS
     seeds = [0] * BUCKETS
     for b in sorted(range(BUCKETS), key=lambda b: (-len(buckets[b]), b)):
@@ -44,7 +61,7 @@ def seeds_for(names):
             continue
         seed = 1
         while True:
-            slots = {name_hash(name, seed) % SLOTS for name in buckets[b]}
+            slots = {slot_of(name_hash(name), seed) for name in buckets[b]}
             if len(slots) == len(buckets[b]) and not any(used[s] for s in slots):
                 break
             seed += 1
@@ -81,8 +98,14 @@ def table():
         "  char32_t second;  // 0 for a reference of one character",
         "};",
         "",
-        f"inline constexpr int kNamedReferenceSlots = {SLOTS};",
-        f"inline constexpr int kNamedReferenceBuckets = {BUCKETS};",
+        "// The hash (named_references.cpp): the name's four words times these",
+        "// factors; the top bits give the bucket, and with the bucket's seed the slot.",
+        "inline constexpr std::uint64_t kNamedReferenceWordFactors[4] = {",
+        "    " + ", ".join(f"0x{f:016X}u" for f in WORD_FACTORS) + "};",
+        f"inline constexpr std::uint64_t kNamedReferenceSeedFactor = 0x{SEED_FACTOR:016X}u;",
+        f"inline constexpr std::uint64_t kNamedReferenceSlotFactor = 0x{SLOT_FACTOR:016X}u;",
+        f"inline constexpr int kNamedReferenceSlotBits = {SLOTS_BITS};",
+        f"inline constexpr int kNamedReferenceBucketBits = {BUCKETS_BITS};",
         "",
         "// By name, in byte order.",
         f"inline constexpr NamedReferenceRow kNamedReferenceRows[{len(names)}] = {{",
@@ -94,7 +117,7 @@ def table():
     out += [
         "};",
         "",
-        "// The seed of each bucket of names (the name's hash under seed 0).",
+        "// The seed of each bucket of names (the top bits of the name's hash).",
         f"inline constexpr std::uint8_t kNamedReferenceSeeds[{BUCKETS}] = {{",
     ]
     seeds = seeds_for([n.encode() for n in names])

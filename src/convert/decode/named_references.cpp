@@ -1,6 +1,7 @@
 #include "convert/decode/named_references.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -10,30 +11,45 @@
 namespace quorlin {
 namespace {
 
-using detail::kNamedReferenceBuckets;
 using detail::kNamedReferenceRows;
 using detail::kNamedReferenceSeeds;
-using detail::kNamedReferenceSlots;
 
-// The generator's hash (scripts/make_named_references.py): FNV-1a from a
-// seeded start, then a final mix, since the low bits choose the slot.
-constexpr std::uint32_t NameHash(std::string_view name, std::uint32_t seed) {
-  std::uint32_t h = 0x811C9DC5u ^ seed;
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x01000193u;
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
+// A name as the hash and the comparison read it: four little-endian 64-bit
+// words, zeros after the name.
+struct NameWords {
+  std::uint64_t word[4];
+};
+static_assert(kLongestReferenceName == sizeof(NameWords));
+static_assert(std::endian::native == std::endian::little,
+              "the generator's words are little-endian");
+
+constexpr NameWords WordsOf(std::string_view name) {
+  NameWords words{};
+  for (std::size_t i = 0; i < name.size(); ++i)
+    words.word[i / 8] |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * (i % 8));
+  return words;
+}
+
+// The generator's hash (scripts/make_named_references.py): each word times its
+// own odd factor, xored with the length. Its top bits choose the bucket; xored
+// with the bucket's seed and multiplied again, its top bits choose the slot.
+constexpr std::uint64_t NameHash(const NameWords& words, std::size_t length) {
+  std::uint64_t h = length;
+  for (int i = 0; i < 4; ++i) h ^= words.word[i] * detail::kNamedReferenceWordFactors[i];
   return h;
 }
 
-constexpr std::uint32_t SlotOf(std::string_view name) {
-  const std::uint32_t seed = kNamedReferenceSeeds[NameHash(name, 0) % kNamedReferenceBuckets];
-  return NameHash(name, seed) % kNamedReferenceSlots;
+constexpr std::uint32_t SlotOf(const NameWords& words, std::size_t length) {
+  const std::uint64_t h = NameHash(words, length);
+  const std::uint64_t seed = kNamedReferenceSeeds[h >> (64 - detail::kNamedReferenceBucketBits)];
+  return static_cast<std::uint32_t>(
+      ((h ^ seed * detail::kNamedReferenceSeedFactor) * detail::kNamedReferenceSlotFactor) >>
+      (64 - detail::kNamedReferenceSlotBits));
 }
 
 // A row as the lookup reads it: the name and its text side by side.
 struct Entry {
-  char name[kLongestReferenceName];
+  NameWords name;
   char text[kLongestReferenceText];
   std::uint8_t nameLength;
   std::uint8_t textLength;
@@ -43,9 +59,9 @@ constexpr std::size_t kRowCount = std::size(kNamedReferenceRows);
 
 struct Index {
   std::array<Entry, kRowCount> entries{};
-  std::array<std::uint16_t, kNamedReferenceSlots> slot{};  // row + 1; 0: no name here
-  bool perfect = true;                                     // no two names share a slot
-  bool fits = true;  // every name and text fits its field, in the ratio the header gives
+  std::array<std::uint16_t, 1 << detail::kNamedReferenceSlotBits> slot{};  // row + 1; 0: none
+  bool perfect = true;  // no two names share a slot
+  bool fits = true;     // every name and text fits its field, in the ratio the header gives
   std::size_t legacy = 0;
 };
 
@@ -64,7 +80,7 @@ constexpr Index BuildIndex() {
       index.fits = false;
       continue;
     }
-    for (std::size_t i = 0; i < name.size(); ++i) entry.name[i] = name[i];
+    entry.name = WordsOf(name);
     for (std::size_t i = 0; i < textLength; ++i) entry.text[i] = text[i];
     entry.nameLength = static_cast<std::uint8_t>(name.size());
     entry.textLength = static_cast<std::uint8_t>(textLength);
@@ -72,7 +88,7 @@ constexpr Index BuildIndex() {
       ++index.legacy;
       if (name.size() > kLongestLegacyName) index.fits = false;
     }
-    std::uint16_t& slot = index.slot[SlotOf(name)];
+    std::uint16_t& slot = index.slot[SlotOf(entry.name, name.size())];
     if (slot != 0) index.perfect = false;
     slot = static_cast<std::uint16_t>(row + 1);
   }
@@ -86,14 +102,35 @@ static_assert(kRowCount == 2231 && kIndex.legacy == 106);
 
 }  // namespace
 
-std::string_view NamedReferenceText(std::string_view name) {
-  if (name.empty() || name.size() > kLongestReferenceName) return {};
-  const std::uint16_t row = kIndex.slot[SlotOf(name)];
+NamedReferenceKey::NamedReferenceKey(const char* p, const char* end) {
+  if (end - p >= static_cast<std::ptrdiff_t>(sizeof word_)) {
+    std::memcpy(word_, p, sizeof word_);
+  } else {
+    std::memset(word_, 0, sizeof word_);
+    std::memcpy(word_, p, static_cast<std::size_t>(end - p));
+  }
+}
+
+std::string_view NamedReferenceKey::Text(std::size_t length) const {
+  NameWords words;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::size_t bytes = length > 8 * i ? length - 8 * i : 0;  // of this word's 8
+    words.word[i] = bytes >= 8 ? word_[i] : word_[i] & ((std::uint64_t{1} << (8 * bytes)) - 1);
+  }
+  const std::uint16_t row = kIndex.slot[SlotOf(words, length)];
   if (row == 0) return {};
   const Entry& entry = kIndex.entries[row - 1];
-  if (entry.nameLength != name.size() || std::memcmp(entry.name, name.data(), name.size()) != 0)
+  const NameWords& known = entry.name;
+  if (entry.nameLength != length || known.word[0] != words.word[0] ||
+      known.word[1] != words.word[1] || known.word[2] != words.word[2] ||
+      known.word[3] != words.word[3])
     return {};
   return {entry.text, entry.textLength};
+}
+
+std::string_view NamedReferenceText(std::string_view name) {
+  if (name.empty() || name.size() > kLongestReferenceName) return {};
+  return NamedReferenceKey(name.data(), name.data() + name.size()).Text(name.size());
 }
 
 }  // namespace quorlin

@@ -1,8 +1,13 @@
 #include "convert/decode/reference_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/text/cp1252.h"
 #include "convert/text/utf8.h"
@@ -14,9 +19,15 @@ namespace {
 constexpr std::uint32_t kBeyondUnicode = 0x110000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlphanumeric(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+
+// The characters of names: ASCII letters and digits.
+constexpr auto kAlphanumeric = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return table;
+}();
+bool IsAlphanumeric(char c) { return kAlphanumeric[static_cast<unsigned char>(c)]; }
 int HexValue(char c) {
   if (IsDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -58,6 +69,33 @@ char32_t NumberCharacter(std::uint32_t value) {
   return value;
 }
 
+// Copies the text from p up to the next '&' (or end) to d; returns where it
+// stopped. Blocks of 16 bytes are stored whole before they are searched, so
+// up to 15 bytes beyond what it copies may be written: MaxOutput leaves room.
+const char* CopyPlain(const char* p, const char* end, char*& d) {
+#if defined(__SSE2__)
+  const __m128i ampersand = _mm_set1_epi8('&');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand)));
+    if (found != 0) {
+      const int k = __builtin_ctz(found);
+      d += k;
+      return p + k;
+    }
+    p += 16;
+    d += 16;
+  }
+#endif
+  const auto* amp =
+      static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+  const char* const stop = amp != nullptr ? amp : end;
+  std::memcpy(d, p, static_cast<std::size_t>(stop - p));
+  d += stop - p;
+  return stop;
+}
+
 // Reads the reference that p (an '&') may begin and writes its text at d.
 // Returns the end of what it read: p + 1 with the '&' copied when there is no
 // reference. Returns nullptr, writing nothing, when the reference runs up to
@@ -82,12 +120,12 @@ const char* ReadReference(const char* p, const char* end, bool last, char*& d) {
     ++q;
   const auto length = static_cast<std::size_t>(q - run);
   if (q == end && length < kLongestReferenceName && !last) return nullptr;
+  const NamedReferenceKey key(run, end);
   std::string_view text;
   const char* after = q + 1;
-  if (q < end && *q == ';' && length < kLongestReferenceName)
-    text = NamedReferenceText(std::string_view(run, length + 1));
+  if (q < end && *q == ';' && length < kLongestReferenceName) text = key.Text(length + 1);
   for (std::size_t k = std::min(length, kLongestLegacyName); text.empty() && k >= 2; --k) {
-    text = NamedReferenceText(std::string_view(run, k));
+    text = key.Text(k);
     after = run + k;
   }
   if (text.empty()) {
@@ -152,12 +190,8 @@ char* ReferenceDecoder::Feed(const char* src, std::size_t n, char* d) {
   const char* const end = src + n;
   while (heldLength_ != 0 && p < end) p = ReadHeld(p, end, d);
   while (p < end) {
-    const auto* amp =
-        static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
-    const char* const plainEnd = amp != nullptr ? amp : end;
-    std::memcpy(d, p, static_cast<std::size_t>(plainEnd - p));
-    d += plainEnd - p;
-    if (amp == nullptr) break;
+    const char* const amp = CopyPlain(p, end, d);
+    if (amp == end) break;
     p = ReadReference(amp, end, false, d);
     if (p == nullptr) {
       Hold(amp, end);
