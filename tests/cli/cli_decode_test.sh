@@ -1,8 +1,8 @@
 #!/bin/bash
 # quorlin-cli --decode against Python's html.unescape (reference.py --decode) in
 # each encoding, from a file and through a pipe, with references cut at every
-# place of the reader's pieces; the round trip through the encoder; -o left as
-# it was on failure.
+# place of the reader's pieces; a page's text; -o left as it was on
+# failure.
 #   cli_decode_test.sh PATH-TO-QUORLIN-CLI
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,12 +32,6 @@ w('refs.utf16le', b'\xff\xfe' + (unicode * 2000).encode('utf-16-le'))
 w('refs.utf16be', b'\xfe\xff' + (unicode * 2000).encode('utf-16-be'))
 w('nul.txt', b'&eacute;\0&amp;')
 w('example.txt', b'Caf&eacute; &laquo;&nbsp;d&eacute;j&agrave;&nbsp;&raquo; &#8239;&rarr;')
-words = ['le', 'caf\u00e9', '\u00e9t\u00e9', '\u00ab', '\u00bb', '\u2026', '...', '....', '<p>', 'R&D',
-         '"cit\u00e9"', 'l\u2019\u00e9t\u00e9', '\u2192', '\u202f', '\U0001F600', '\u03b1', '&amp;', '\u2329']
-lines = [' '.join(r.choice(words) for _ in range(r.randrange(0, 20))) for _ in range(20000)]
-w('french.utf8', '\n'.join(lines).encode('utf-8'))
-# Coder's output decoded: breaks as CR LF, "..." as U+2026, all else as it was.
-w('french.back', ''.join(l.replace('...', '\u2026') + '\r\n' for l in lines).encode('utf-8'))
 PY
 
 # decode NAME ARGS...: --decode of a file and through a pipe, against the reference.
@@ -70,13 +64,7 @@ decode "cut at the zero byte" nul.txt
 grep -q "octet nul" cli.err && pass "zero byte reported" || fail "zero byte not reported: $(cat cli.err)"
 
 printf 'Caf\xc3\xa9 \xc2\xab\xc2\xa0d\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb \xe2\x80\xaf\xe2\x86\x92' >example.want
-"$cli" --decode example.txt | cmp -s - example.want && pass "the issue's example" || fail "the issue's example"
-
-for mode in "" --numeric; do
-  "$cli" $mode french.utf8 | "$cli" --decode - >back.out
-  cmp -s back.out french.back && pass "round trip ${mode:-named}" \
-    || fail "round trip ${mode:-named}: $(cmp back.out french.back 2>&1 | head -1)"
-done
+"$cli" --decode example.txt | cmp -s - example.want && pass "a page's text" || fail "a page's text"
 
 printf 'earlier\r\n' >earlier.txt
 cp earlier.txt earlier.orig

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,6 @@
 
 namespace quorlin {
 namespace {
-
-struct Case {
-  std::string input;
-  std::string expected;
-};
 
 // Generated inputs: every name with and without its ';' and with what may
 // follow it, every prefix of every name, numbers at their edges, malformed
@@ -59,27 +53,19 @@ cases += ['&', '&&', '&;', '&#', '&#;', '&#x', '&#X;', '&#xg;', '&#a;', '& amp;'
           '<p class="a&amp;b">caf&eacute; &lt;b&gt;</p>', '<!-- &amp; -->', '\r\n&amp;\r\n',
           'Caf&eacute; &laquo;&nbsp;d&eacute;j&agrave;&nbsp;&raquo; &#8239;&rarr;']
 cases.append('|'.join(cases))
-out = sys.stdout.buffer
-for case in cases:
-    out.write(case.encode().hex().encode() + b' ' + html.unescape(case).encode().hex().encode() + b'\n')
+for case in cases:  # no case holds a zero byte
+    sys.stdout.buffer.write(case.encode() + b'\0' + html.unescape(case).encode() + b'\0')
 )PY";
 
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-const std::vector<Case>& PythonCases() {
-  static const std::vector<Case> cases = [] {
-    std::vector<Case> result;
+// Input and expected output, one after the other.
+const std::vector<std::string>& PythonCases() {
+  static const std::vector<std::string> cases = [] {
+    std::vector<std::string> result;
     char script[] = "/tmp/quorlin-unescape-XXXXXX";
     const int fd = ::mkstemp(script);
-    if (fd < 0) return result;
-    const std::string text = kReferenceScript;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
+    const std::string_view text = kReferenceScript;
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) ::close(fd);
     const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
     FILE* pipe = written ? ::popen((std::string(python) + " " + script).c_str(), "r") : nullptr;
     std::string out;
@@ -88,9 +74,8 @@ const std::vector<Case>& PythonCases() {
       out.append(buffer, n);
     if (pipe) ::pclose(pipe);
     ::unlink(script);
-    std::istringstream lines(out);
-    std::string input, expected;
-    while (lines >> input >> expected) result.push_back({FromHex(input), FromHex(expected)});
+    for (std::size_t at = 0, zero; (zero = out.find('\0', at)) != std::string::npos; at = zero + 1)
+      result.push_back(out.substr(at, zero - at));
     return result;
   }();
   return cases;
@@ -109,78 +94,71 @@ std::string Decode(const std::vector<std::string_view>& pieces) {
   return out;
 }
 
+// Pieces of 1 to `largest` bytes.
+std::vector<std::string_view> RandomPieces(std::string_view text, std::mt19937& random,
+                                           std::size_t largest) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t n; !text.empty(); text.remove_prefix(n))
+    pieces.push_back(
+        text.substr(0, n = std::min<std::size_t>(text.size(), 1 + random() % largest)));
+  return pieces;
+}
+
 // Where two long texts first differ, for a readable failure.
 std::string FirstDifference(const std::string& got, const std::string& want) {
-  std::size_t at = 0;
-  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-  if (at == got.size() && at == want.size()) return {};
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
+  if (got == want) return {};
   const std::size_t from = at < 40 ? 0 : at - 40;
   return "at byte " + std::to_string(at) + ": got \"" + got.substr(from, 80) + "\", want \"" +
          want.substr(from, 80) + "\"";
 }
 
-// Pieces of 1 to `largest` bytes.
-std::vector<std::string_view> RandomPieces(std::string_view text, std::mt19937& random,
-                                           std::size_t largest) {
-  std::vector<std::string_view> pieces;
-  while (!text.empty()) {
-    const std::size_t n = std::min<std::size_t>(text.size(), 1 + random() % largest);
-    pieces.push_back(text.substr(0, n));
-    text.remove_prefix(n);
-  }
-  return pieces;
-}
-
-TEST(ReferenceDecoder, AgreesWithPythonWholeAndCutAtEveryByte) {
-  const std::vector<Case>& cases = PythonCases();
-  ASSERT_GT(cases.size(), 30000u) << "Python's html module did not run";
-  for (std::size_t c = 0; c + 1 < cases.size(); ++c) {
-    const Case& k = cases[c];
-    ASSERT_EQ(DecodeReferences(k.input), k.expected) << k.input;
-    const std::string_view in = k.input;
-    for (std::size_t cut = 0; cut <= in.size(); ++cut)
-      ASSERT_EQ(Decode({in.substr(0, cut), in.substr(cut)}), k.expected)
-          << k.input << " cut at " << cut;
+TEST(ReferenceDecoder, AgreesWithPythonWholeCutAtEveryByteAndInPieces) {
+  const std::vector<std::string>& cases = PythonCases();
+  ASSERT_GT(cases.size(), 80000u) << "Python's html module did not run";
+  for (std::size_t c = 0; c + 2 < cases.size(); c += 2) {
+    const std::string_view in = cases[c];
+    const std::string& want = cases[c + 1];
+    ASSERT_EQ(DecodeReferences(in), want) << in;
     std::vector<std::string_view> bytes;
-    for (std::size_t i = 0; i < in.size(); ++i) bytes.push_back(in.substr(i, 1));
-    ASSERT_EQ(Decode(bytes), k.expected) << k.input << " byte by byte";
+    for (std::size_t cut = 0; cut <= in.size(); ++cut) {
+      ASSERT_EQ(Decode({in.substr(0, cut), in.substr(cut)}), want) << in << " cut at " << cut;
+      if (cut < in.size()) bytes.push_back(in.substr(cut, 1));
+    }
+    ASSERT_EQ(Decode(bytes), want) << in << " byte by byte";
   }
-}
-
-TEST(ReferenceDecoder, AgreesWithPythonOnAllCasesInRandomPieces) {
-  const std::vector<Case>& cases = PythonCases();
-  ASSERT_FALSE(cases.empty()) << "Python's html module did not run";
-  const Case& all = cases.back();
   std::mt19937 random(20);
-  for (int round = 0; round < 20; ++round) {
-    const std::string got = Decode(RandomPieces(all.input, random, round < 10 ? 8 : 5000));
-    ASSERT_EQ(FirstDifference(got, all.expected), "") << "round " << round;
+  for (int round = 0; round < 20; ++round) {  // all the cases joined, in pieces
+    const std::string got = Decode(RandomPieces(cases.end()[-2], random, round < 10 ? 8 : 5000));
+    ASSERT_EQ(FirstDifference(got, cases.back()), "") << "round " << round;
   }
 }
 
-// What decoding Coder's output gives back, written apart from the engine: the
-// text up to its first zero character, each line (CR LF, CR, LF, U+2028,
-// U+2029 end one) ended by CR LF, each run of three full stops as U+2026,
-// U+FDD0 and U+FDD1 as U+FFFD (the panes cannot hold them), and U+0080-U+009F
-// as browsers read "&#128;"-"&#159;": through Windows-1252, but for its five
-// unassigned bytes.
-std::string RoundTripModel(const std::u32string& text) {
+// What decoding Coder's output of UTF-8 text gives back, written apart from the
+// engine: the text up to its first zero character, each line (CR LF, CR, LF,
+// U+2028, U+2029 end one) ended by CR LF, each run of three full stops as
+// U+2026, U+FDD0 and U+FDD1 as U+FFFD (the panes cannot hold them), and
+// U+0080-U+009F as browsers read "&#128;"-"&#159;": through Windows-1252, but
+// for its five unassigned bytes.
+std::string RoundTripModel(const std::string& text) {
   std::string out;
-  bool open = false;
   int dots = 0;  // full stops of the line's current run
-  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
-    char32_t c = text[i];
+  for (std::size_t i = 0; i < text.size() && text[i] != 0;) {
+    char32_t c = static_cast<unsigned char>(text[i]);
+    const int length =
+        c < 0x80 ? 1
+                 : DecodeUtf8(reinterpret_cast<const unsigned char*>(&text[i]), text.size() - i, c);
+    if (length <= 0) return "invalid UTF-8 at byte " + std::to_string(i);
+    i += static_cast<std::size_t>(length);
     if (c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029) {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
       out += "\r\n";
-      open = false;
       dots = 0;
       continue;
     }
-    open = true;
-    if (c != '.') {
-      dots = 0;
-    } else if (++dots == 3) {
+    dots = c == '.' ? dots + 1 : 0;
+    if (dots == 3) {
       out.resize(out.size() - 2);
       c = 0x2026;
       dots = 0;
@@ -189,7 +167,7 @@ std::string RoundTripModel(const std::u32string& text) {
     if (c >= 0x80 && c <= 0x9F) c = testing::Python().cp1252[c];
     out += testing::Utf8(c);
   }
-  if (open) out += "\r\n";
+  if (!out.empty() && !out.ends_with("\r\n")) out += "\r\n";
   return out;
 }
 
@@ -197,62 +175,37 @@ std::string RoundTripModel(const std::u32string& text) {
 std::string EncodeThenDecode(const std::string& text, EntityMode mode, std::mt19937& random) {
   StreamEncoder encoder(mode, StreamEncoder::Input::Utf8);
   std::string coded;
-  for (std::string_view piece : RandomPieces(text, random, 70000)) {
-    std::vector<char> buffer(StreamEncoder::MaxOutput(piece.size()));
+  std::vector<char> buffer(StreamEncoder::MaxOutput(70000));
+  for (std::string_view piece : RandomPieces(text, random, 70000))
     coded.append(buffer.data(), encoder.Feed(piece.data(), piece.size(), buffer.data()));
-  }
-  std::vector<char> buffer(StreamEncoder::MaxOutput(0));
   coded.append(buffer.data(), encoder.Finish(buffer.data()));
   return Decode(RandomPieces(coded, random, 70000));
 }
 
-std::u32string RandomText(std::mt19937& random, std::size_t length) {
-  const std::u32string special =
-      U".....&&<>\"'#;\r\n\r\n\u2028\u2029\uFDD0\uFDD1\u20AC\u2026\u00A0";
-  std::u32string text;
-  while (text.size() < length) {
-    char32_t c = 0;
-    switch (random() % 8) {
-      case 0:
-        c = special[random() % special.size()];
-        break;
-      case 1:
-        c = 0x80 + random() % 0x80;
-        break;  // C1 controls and Latin-1
-      case 2:
-        c = 0x100 + random() % 0x2700;
-        break;
-      case 3:
-        c = random() % 0x10000;
-        break;
-      case 4:
-        c = 0x10000 + random() % 0x100000;
-        break;
-      default:
-        c = 0x20 + random() % 0x5F;
-        break;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (c == 0 && random() % 4 != 0) continue;  // now and then the text ends early
-    text += c;
+// Random Unicode text, UTF-8: every plane, C1 controls, full stops, markup,
+// line breaks of each kind, now and then a zero.
+std::string RandomText(std::mt19937& random, std::size_t length) {
+  const std::u32string special = U".....&&<>\"';\r\n\r\n\u2028\u2029\uFDD0\uFDD1\u20AC\u2026";
+  const char32_t ranges[][2] = {{0x20, 0x5F}, {0x20, 0x5F}, {0x80, 0x80},       {0x100, 0x2700},
+                                {0, 0x10000}, {0, 0x10000}, {0x10000, 0x100000}};
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto* range = ranges[random() % std::size(ranges)];
+    char32_t c =
+        random() % 8 == 0 ? special[random() % special.size()] : range[0] + random() % range[1];
+    if ((c >= 0xD800 && c <= 0xDFFF) || (c == 0 && random() % 4 != 0)) c = 'x';
+    text += testing::Utf8(c);
   }
   return text;
-}
-
-std::string Utf8Of(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) out += testing::Utf8(c);
-  return out;
 }
 
 TEST(ReferenceDecoder, DecodingCodersOutputGivesTheTextBack) {
   ASSERT_TRUE(testing::Python().Loaded()) << "Python's codecs did not run";
   std::mt19937 random(2231);
   for (int round = 0; round < 200; ++round) {
-    const std::u32string text = RandomText(random, random() % (round % 20 == 0 ? 200000 : 2000));
-    const std::string want = RoundTripModel(text);
+    const std::string text = RandomText(random, random() % (round % 20 == 0 ? 200000 : 2000));
     for (EntityMode mode : {EntityMode::Named, EntityMode::Numeric})
-      ASSERT_EQ(FirstDifference(EncodeThenDecode(Utf8Of(text), mode, random), want), "")
+      ASSERT_EQ(FirstDifference(EncodeThenDecode(text, mode, random), RoundTripModel(text)), "")
           << "round " << round << (mode == EntityMode::Named ? " named" : " numeric");
   }
 }
@@ -265,20 +218,9 @@ TEST(ReferenceDecoder, DecodingCodersOutputGivesTheCorporaBack) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     if (entry.path().extension() != ".txt") continue;
-    const std::string text = ReadTextFile(entry.path().string());  // breaks already CR LF
-    std::u32string codePoints;
-    for (std::size_t i = 0; i < text.size();) {
-      char32_t c = static_cast<unsigned char>(text[i]);
-      const int length = c < 0x80 ? 1
-                                  : DecodeUtf8(reinterpret_cast<const unsigned char*>(&text[i]),
-                                               text.size() - i, c);
-      ASSERT_GT(length, 0) << entry.path() << " read as invalid UTF-8 at " << i;
-      codePoints += c;
-      i += static_cast<std::size_t>(length);
-    }
-    const std::string want = RoundTripModel(codePoints);
+    const std::string text = ReadTextFile(entry.path().string());  // as the reader decides
     for (EntityMode mode : {EntityMode::Named, EntityMode::Numeric})
-      ASSERT_EQ(FirstDifference(EncodeThenDecode(text, mode, random), want), "")
+      ASSERT_EQ(FirstDifference(EncodeThenDecode(text, mode, random), RoundTripModel(text)), "")
           << entry.path() << (mode == EntityMode::Named ? " named" : " numeric");
     ++files;
   }
