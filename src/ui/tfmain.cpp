@@ -136,6 +136,8 @@ void TFMain::CreateActions() {
       {&TFMain::Open, "Open", "Ouvrir", nullptr, "open.svg", "", &TFMain::OpenExecute},
       {&TFMain::Exit, "Exit", "Exit", "Quitter", "exit.svg", "", &TFMain::ExitExecute},
       {&TFMain::Coder, "Coder", "Coder", nullptr, "coder.svg", "Ctrl+D", &TFMain::CoderExecute},
+      {&TFMain::Decoder, "Decoder", "Décoder", nullptr, nullptr, "Ctrl+Shift+D",
+       &TFMain::DecoderExecute},
       {&TFMain::SelectAll, "SelectAll", "SelectAll", "Sélectionner tout", nullptr, "Ctrl+A",
        &TFMain::SelectAllExecute},
       {&TFMain::Reset, "Reset", "Vide", "Nouveau", "reset.svg", "", &TFMain::ResetExecute},
@@ -265,7 +267,7 @@ void TFMain::CreateMenus() {
   AddMenu(bar, "Fichier1", QStringLiteral("Fichier"))->addActions({Open, Save, Exit});
   AddMenu(bar, "Edition1", QStringLiteral("Edition"))
       ->addActions({SelectAll, Reset, Copier, Coller});
-  AddMenu(bar, "Action1", QStringLiteral("Action"))->addAction(Coder);
+  AddMenu(bar, "Action1", QStringLiteral("Action"))->addActions({Coder, Decoder});
   AddMenu(bar, "Aide1", QStringLiteral("Aide"))->addActions({Aide, Propos});
   accelerators::Apply(bar);
 }
@@ -307,7 +309,7 @@ void TFMain::BindEvents() {
   // Characters a paste or typing lost are told, not treated as a failure.
   connect(MemoText, &TMemo::LostCharacters, this,
           [this](const QString& message) { dialogs::Notice(this, message); });
-  new TShortcutRouter(this, {SelectAll, Copier, Coller, Coder}, this);
+  new TShortcutRouter(this, {SelectAll, Copier, Coller, Coder, Decoder}, this);
   // Files dropped anywhere on the window open as Ouvrir opens them; text
   // dropped outside the source pane goes into it as a paste. The source pane
   // takes dropped text itself, where it is dropped; the size box keeps its own.

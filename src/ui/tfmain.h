@@ -1,11 +1,11 @@
 #pragma once
 // The main window: two text panes side by side under their toolbars, the
-// splitter between them, the menu bar and the ten actions of ActionList1.
+// splitter between them, the menu bar and the actions of ActionList1.
 //
 // The window is spread over three files by concern:
 //   tfmain.cpp           construction, step by step, and FormCreate
-//   tfmain_commands.cpp  the commands: open, save, exit, convert, select all,
-//                        reset, copy, paste, font size
+//   tfmain_commands.cpp  the commands: open, save, exit, convert, decode,
+//                        select all, reset, copy, paste, font size
 //   tfmain_help.cpp      help launcher directory, help and About commands
 //
 // Tests reach the components and actions by their object names, which are
@@ -40,6 +40,9 @@ class TFMain : public QMainWindow {
   void SaveExecute();
   void ExitExecute();
   void CoderExecute();
+  // Décoder: the character references of the source pane become their
+  // characters, in place, as one step that Undo takes back.
+  void DecoderExecute();
   void SelectAllExecute();
   void ResetExecute();
   void CollerExecute();
@@ -98,6 +101,7 @@ class TFMain : public QMainWindow {
   QAction* Open = nullptr;
   QAction* Exit = nullptr;
   QAction* Coder = nullptr;
+  QAction* Decoder = nullptr;
   QAction* SelectAll = nullptr;
   QAction* Reset = nullptr;
   QAction* Coller = nullptr;

@@ -1,5 +1,5 @@
-// Commands of the main window: open, save, exit, convert, select all, reset,
-// copy, paste, font size.
+// Commands of the main window: open, save, exit, convert, decode, select all,
+// reset, copy, paste, font size.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "convert/conversion_pass.h"
+#include "convert/decode/reference_decoder.h"
 #include "convert/exceptions.h"
 #include "convert/line_list.h"
 #include "convert/text/text_file.h"
@@ -74,6 +75,14 @@ void TFMain::CoderExecute() {
     ConvertNumeric();
   else
     ConvertNamed();
+}
+
+void TFMain::DecoderExecute() {
+  BusyCursor busy;
+  const std::string text = MemoText->Text();
+  const std::string decoded = quorlin::DecodeReferences(text);
+  // A text without references leaves nothing to undo.
+  if (decoded != text) MemoText->ReplaceText(decoded);
 }
 
 void TFMain::ConvertNamed() {

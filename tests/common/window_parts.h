@@ -34,6 +34,7 @@ struct WindowParts {
         Open(Named<QAction>(w, "Open")),
         Exit(Named<QAction>(w, "Exit")),
         Coder(Named<QAction>(w, "Coder")),
+        Decoder(Named<QAction>(w, "Decoder")),
         SelectAll(Named<QAction>(w, "SelectAll")),
         Reset(Named<QAction>(w, "Reset")),
         Coller(Named<QAction>(w, "Coller")),
@@ -54,6 +55,7 @@ struct WindowParts {
   QAction* Open;
   QAction* Exit;
   QAction* Coder;
+  QAction* Decoder;
   QAction* SelectAll;
   QAction* Reset;
   QAction* Coller;

@@ -1,7 +1,7 @@
 // Commands of the main window: the enabled states of Save, Copier and
 // SelectAll event by event from start-up, Open and Save through the file
 // choice hooks (a failed open keeps the source; an added ".txt" never replaces
-// a file without asking).
+// a file without asking), Décoder and its undo.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -207,6 +207,43 @@ class CommandsTest : public QObject {
         QByteArray::fromStdString(p.MemoCode->Text()),
         QByteArray("Prix&#8239;: 5 &#128; &#8594; voir &#171;&#8239;ici&#8239;&#187; &#128512;\r\n"
                    "fin\r\n&#8594;\r\n"));
+  }
+
+  // Décoder turns the source pane's references into their characters in one
+  // step that Ctrl+Z takes back, the paste before it staying; it leaves the
+  // output pane and the three states as they were, and a text without
+  // references leaves nothing to undo.
+  void decoderWorksInPlaceAndUndoesInOneStep() {
+    TFMain w;
+    const WindowParts p(w);
+    w.show();
+    QVERIFY(MakeActive(&w));
+    p.MemoText->SetText("<b>");
+    p.Coder->trigger();
+    const QString pasted = QStringLiteral(
+        "Caf&eacute; &laquo;&nbsp;d&eacute;j&agrave;&nbsp;&raquo; &#8239;&rarr;\n"
+        "&lt;p&gt;&amp;amp;&#x2028;&notit; &#128;&#0;");
+    QMimeData data;
+    data.setText(pasted);
+    p.MemoText->selectAll();
+    p.MemoText->PasteFrom(data);
+    const QString states = States(p);
+    p.MemoText->setFocus();
+    QTest::keyClick(p.MemoText, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(
+        QByteArray::fromStdString(p.MemoText->Text()),
+        QByteArray("Caf\xc3\xa9 \xc2\xab\xc2\xa0"
+                   "d\xc3\xa9j\xc3\xa0\xc2\xa0\xc2\xbb "
+                   "\xe2\x80\xaf\xe2\x86\x92\r\n<p>&amp;\r\n\xc2\xacit; \xe2\x82\xac\xef\xbf\xbd"));
+    QCOMPARE(QByteArray::fromStdString(p.MemoCode->Text()), QByteArray("&lt;b&gt;\r\n"));
+    QCOMPARE(States(p), states);
+    QTest::keyClick(p.MemoText, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(p.MemoText->toPlainText(), pasted);
+    p.MemoText->SetText(
+        "sans r\xc3\xa9"
+        "f\xc3\xa9rence & co");  // no step to undo
+    p.Decoder->trigger();
+    QCOMPARE(p.MemoText->document()->availableUndoSteps(), 0);
   }
 
   void failedOpenKeepsTheSource_data() {

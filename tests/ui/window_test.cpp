@@ -154,6 +154,7 @@ class WindowTest : public QObject {
         {"Edition", "Copier", p.Copier, "Ctrl+C"},
         {"Edition", "Coller", p.Coller, "Ctrl+V"},
         {"Action", "Coder", p.Coder, "Ctrl+D"},
+        {"Action", "Décoder", p.Decoder, "Ctrl+Shift+D"},
         {"Aide", "Rubriques d'aide", p.Aide, ""},
         {"Aide", "A propos...", p.Propos, ""},
     };
@@ -196,7 +197,7 @@ class WindowTest : public QObject {
     QCOMPARE(menus, QStringList({
                         QStringLiteral("&Fichier:&Ouvrir|&Enregistrer|&Quitter"),
                         QStringLiteral("&Edition:&Sélectionner tout|&Nouveau|&Copier|C&oller"),
-                        QStringLiteral("&Action:&Coder"),
+                        QStringLiteral("&Action:&Coder|&Décoder"),
                         QStringLiteral("A&ide:&Rubriques d'aide|&A propos..."),
                     }));
   }
@@ -208,15 +209,20 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("item");     // the menu and caption, or the key with Ctrl
     QTest::addColumn<QString>("action");
     const char* items[][2] = {
-        {"Fichier/Ouvrir", "Open"},        {"Fichier/Enregistrer", "Save"},
-        {"Fichier/Quitter", "Exit"},       {"Edition/Sélectionner tout", "SelectAll"},
-        {"Edition/Nouveau", "Reset"},      {"Edition/Copier", "Copier"},
-        {"Edition/Coller", "Coller"},      {"Action/Coder", "Coder"},
-        {"Aide/Rubriques d'aide", "Aide"}, {"Aide/A propos...", "Propos"}};
+        {"Fichier/Ouvrir", "Open"},    {"Fichier/Enregistrer", "Save"},
+        {"Fichier/Quitter", "Exit"},   {"Edition/Sélectionner tout", "SelectAll"},
+        {"Edition/Nouveau", "Reset"},  {"Edition/Copier", "Copier"},
+        {"Edition/Coller", "Coller"},  {"Action/Coder", "Coder"},
+        {"Action/Décoder", "Decoder"}, {"Aide/Rubriques d'aide", "Aide"},
+        {"Aide/A propos...", "Propos"}};
     for (const auto& r : items)
       QTest::addRow("menu %s", r[0])
           << QStringLiteral("menu") << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
-    const char* keys[][2] = {{"A", "SelectAll"}, {"C", "Copier"}, {"V", "Coller"}, {"D", "Coder"}};
+    const char* keys[][2] = {{"A", "SelectAll"},
+                             {"C", "Copier"},
+                             {"V", "Coller"},
+                             {"D", "Coder"},
+                             {"Shift+D", "Decoder"}};
     for (const char* control : {"MemoText", "CheckNum", "MemoCode", "LMDFontSizeComboBox1"})
       for (const auto& k : keys)
         QTest::addRow("Ctrl+%s in %s", k[0], control)
@@ -255,7 +261,8 @@ class WindowTest : public QObject {
       target->setFocus();
       QTRY_VERIFY(target->hasFocus());
       QTest::keyClick(QApplication::focusWidget(),
-                      Qt::Key(Qt::Key_A + (item.at(0).unicode() - u'A')), Qt::ControlModifier);
+                      Qt::Key(Qt::Key_A + (item.back().unicode() - u'A')),
+                      Qt::ControlModifier | (item.size() > 1 ? Qt::ShiftModifier : Qt::NoModifier));
     }
     QCOMPARE(ran, (QMap<QString, int>{{action, 1}}));
     // Select all takes the focus to the output pane, from wherever it was.

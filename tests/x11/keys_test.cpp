@@ -1,4 +1,4 @@
-// Shortcut keys from every control of a window: Ctrl+A/C/V/D reach their
+// Shortcut keys from every control of a window: Ctrl+A/C/V/D and Ctrl+Shift+D reach their
 // action first, a disabled action swallows its key, other keys reach the
 // control, dialogs keep their keys. Run offscreen and on a real X server; on
 // X11 the keys are also sent through the server with xdotool.
@@ -50,6 +50,7 @@ struct Window {
   QAction* copier;
   QAction* coller;
   QAction* coder;
+  QAction* decoder;
   QMap<QString, int> fired;
   TShortcutRouter* router;
   std::unique_ptr<KeySeen> seen;  // made after the router, so it sees keys first
@@ -78,7 +79,8 @@ struct Window {
     copier = make("Copier", "Ctrl+C");
     coller = make("Coller", "Ctrl+V");
     coder = make("Coder", "Ctrl+D");
-    router = new TShortcutRouter(&main, {selectAll, copier, coller, coder}, &main);
+    decoder = make("Decoder", "Ctrl+Shift+D");
+    router = new TShortcutRouter(&main, {selectAll, copier, coller, coder, decoder}, &main);
     seen = std::make_unique<KeySeen>(&main);
     main.resize(600, 200);
   }
@@ -92,17 +94,18 @@ struct Window {
 
 bool OnX11() { return QGuiApplication::platformName() == u"xcb"; }
 
-// Ctrl and the key, through the X server when there is one, else straight to
-// the widget; returns once the window has the key press.
-void Press(Window& window, QWidget* w, Qt::Key key, bool viaServer) {
+// Ctrl (and Shift) and the key, through the X server when there is one, else
+// straight to the widget; returns once the window has the key press.
+void Press(Window& window, QWidget* w, Qt::Key key, bool viaServer, bool shift = false) {
   window.seen->keys.remove(key);
   if (viaServer) {
-    const QString chord = QStringLiteral("ctrl+") + QChar(u'a' + (key - Qt::Key_A));
+    const QString chord =
+        QString::fromLatin1(shift ? "ctrl+shift+" : "ctrl+") + QChar(u'a' + (key - Qt::Key_A));
     const int status = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), chord});
     QVERIFY2(status == 0,
              qPrintable(QStringLiteral("xdotool key %1 ended with %2").arg(chord).arg(status)));
   } else {
-    QTest::keyClick(w, key, Qt::ControlModifier);
+    QTest::keyClick(w, key, Qt::ControlModifier | (shift ? Qt::ShiftModifier : Qt::NoModifier));
   }
   QTRY_VERIFY2(window.seen->keys.contains(key),
                qPrintable(QStringLiteral("awaited: the window receiving Ctrl+%1")
@@ -147,7 +150,7 @@ class KeysTest : public QObject {
     w.source->setTextCursor(c);
     w.output->setPlainText(QStringLiteral("sortie"));
     w.size->SetSelected(12);
-    for (QAction* a : {w.selectAll, w.copier, w.coller, w.coder}) a->setEnabled(enabled);
+    for (QAction* a : {w.selectAll, w.copier, w.coller, w.coder, w.decoder}) a->setEnabled(enabled);
     w.main.show();
     w.main.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.main));
@@ -156,8 +159,13 @@ class KeysTest : public QObject {
     QTRY_VERIFY(target->hasFocus());
     const bool checked = w.check->isChecked();
 
-    for (Qt::Key key : {Qt::Key_A, Qt::Key_C, Qt::Key_V, Qt::Key_D}) {
-      Press(w, target, key, viaServer);
+    const std::pair<Qt::Key, bool> chords[] = {{Qt::Key_A, false},
+                                               {Qt::Key_C, false},
+                                               {Qt::Key_V, false},
+                                               {Qt::Key_D, false},
+                                               {Qt::Key_D, true}};  // with Shift
+    for (const auto& [key, shift] : chords) {
+      Press(w, target, key, viaServer, shift);
       if (QTest::currentTestFailed()) return;
     }
 
@@ -166,6 +174,7 @@ class KeysTest : public QObject {
     QCOMPARE(w.fired.value(QStringLiteral("Copier")), want);
     QCOMPARE(w.fired.value(QStringLiteral("Coller")), want);
     QCOMPARE(w.fired.value(QStringLiteral("Coder")), want);
+    QCOMPARE(w.fired.value(QStringLiteral("Decoder")), want);
     // No control saw a key: text, selection, check state and size untouched.
     QCOMPARE(w.source->toPlainText(), QStringLiteral("alpha beta"));
     QCOMPARE(w.source->textCursor().selectedText(), QStringLiteral("alpha"));

@@ -140,6 +140,14 @@ void TMemo::SetText(std::string_view text) {
   if (updateDepth_ > 0) batch_.Start(*document());
 }
 
+void TMemo::ReplaceText(std::string_view text) {
+  QTextCursor all(document());
+  all.beginEditBlock();
+  all.select(QTextCursor::Document);
+  all.insertText(PaneText(text));  // ends at a zero byte
+  all.endEditBlock();
+}
+
 namespace {
 
 // Decodes the pieces of a file straight into the text the document takes,

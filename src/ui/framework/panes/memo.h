@@ -28,6 +28,9 @@ class TMemo : public QPlainTextEdit, public quorlin::LineList {
   int Add(std::string_view line) override;
   std::string Text() const override;
   void SetText(std::string_view text) override;
+  // Replaces the whole text as one step that Undo takes back, with the rules
+  // of text that comes in (a paste's).
+  void ReplaceText(std::string_view text);
   void Clear() override;
   bool IsEmpty() const override;
   void BeginUpdate() override;
