@@ -96,9 +96,18 @@ constexpr Index BuildIndex() {
 }
 
 constexpr Index kIndex = BuildIndex();
+
 static_assert(kIndex.perfect, "the seeds do not give every name a slot of its own");
 static_assert(kIndex.fits, "a name or a text is longer than named_references.h says");
 static_assert(kRowCount == 2231 && kIndex.legacy == 106);
+
+// For each length, the bits of the words that a name of that length covers.
+constexpr auto kPrefixMasks = [] {
+  std::array<NameWords, kLongestReferenceName + 1> masks{};
+  for (std::size_t length = 0; length <= kLongestReferenceName; ++length)
+    for (std::size_t i = 0; i < length; ++i) masks[length].word[i / 8] |= 0xFFull << (8 * (i % 8));
+  return masks;
+}();
 
 }  // namespace
 
@@ -112,11 +121,9 @@ NamedReferenceKey::NamedReferenceKey(const char* p, const char* end) {
 }
 
 std::string_view NamedReferenceKey::Text(std::size_t length) const {
+  const NameWords& mask = kPrefixMasks[length];
   NameWords words;
-  for (std::size_t i = 0; i < 4; ++i) {
-    const std::size_t bytes = length > 8 * i ? length - 8 * i : 0;  // of this word's 8
-    words.word[i] = bytes >= 8 ? word_[i] : word_[i] & ((std::uint64_t{1} << (8 * bytes)) - 1);
-  }
+  for (std::size_t i = 0; i < 4; ++i) words.word[i] = word_[i] & mask.word[i];
   const std::uint16_t row = kIndex.slot[SlotOf(words, length)];
   if (row == 0) return {};
   const Entry& entry = kIndex.entries[row - 1];

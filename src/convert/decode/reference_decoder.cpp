@@ -96,6 +96,20 @@ const char* CopyPlain(const char* p, const char* end, char*& d) {
   return stop;
 }
 
+// Copies a reference's text (1 to 6 bytes) by fixed-size moves, not a call.
+void CopyShort(std::string_view text, char*& d) {
+  const std::size_t n = text.size();
+  if (n >= 4) {
+    std::memcpy(d, text.data(), 4);
+    std::memcpy(d + n - 4, text.data() + n - 4, 4);
+  } else {
+    d[0] = text[0];
+    d[n / 2] = text[n / 2];
+    d[n - 1] = text[n - 1];
+  }
+  d += n;
+}
+
 // Reads the reference that p (an '&') may begin and writes its text at d.
 // Returns the end of what it read: p + 1 with the '&' copied when there is no
 // reference. Returns nullptr, writing nothing, when the reference runs up to
@@ -132,8 +146,7 @@ const char* ReadReference(const char* p, const char* end, bool last, char*& d) {
     *d++ = '&';
     return run;
   }
-  std::memcpy(d, text.data(), text.size());
-  d += text.size();
+  CopyShort(text, d);
   return after;
 }
 
