@@ -96,6 +96,28 @@ const char* CopyPlain(const char* p, const char* end, char*& d) {
   return stop;
 }
 
+// The end of the run of letters and digits at p, at most kLongestReferenceName
+// long: 16 bytes at a time where they are there, since names are short and
+// a loop that ends at an unknown byte costs a misprediction.
+const char* NameRunEnd(const char* p, const char* end) {
+  const char* const limit = p + std::min<std::size_t>(kLongestReferenceName, end - p);
+#if defined(__SSE2__)
+  for (; limit - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));  // a letter as its small one
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
+    const unsigned other =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter))) & 0xFFFF;
+    if (other != 0) return p + __builtin_ctz(other);
+  }
+#endif
+  while (p < limit && IsAlphanumeric(*p)) ++p;
+  return p;
+}
+
 // Copies a reference's text (1 to 6 bytes) by fixed-size moves, not a call.
 void CopyShort(std::string_view text, char*& d) {
   const std::size_t n = text.size();
@@ -129,9 +151,7 @@ const char* ReadReference(const char* p, const char* end, bool last, char*& d) {
   // A name: the longest one that the text begins with. No name has more than
   // kLongestReferenceName - 1 letters and digits before its ';', so a longer
   // run can only begin with a legacy name.
-  const char* q = run;
-  while (q < end && static_cast<std::size_t>(q - run) < kLongestReferenceName && IsAlphanumeric(*q))
-    ++q;
+  const char* q = NameRunEnd(run, end);
   const auto length = static_cast<std::size_t>(q - run);
   if (q == end && length < kLongestReferenceName && !last) return nullptr;
   const NamedReferenceKey key(run, end);
