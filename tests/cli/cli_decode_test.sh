@@ -30,6 +30,9 @@ unicode = text + '\u2028\u2192&rarr;\ufdd0\U0001F600&#x1F600;\n'
 w('refs.utf8', (unicode * 2000).encode('utf-8'))
 w('refs.utf16le', b'\xff\xfe' + (unicode * 2000).encode('utf-16-le'))
 w('refs.utf16be', b'\xfe\xff' + (unicode * 2000).encode('utf-16-be'))
+w('refs.utf16', (unicode * 2000).encode('utf-16-le'))  # no mark
+# UTF-8 in its first 64 KB, yet more Windows-1252 bytes than UTF-8 letters in all.
+w('overturned.txt', b'caf\xc3\xa9 &eacute;\n' * 8000 + b'caf\xe9 &amp; ' * 20000)
 w('nul.txt', b'&eacute;\0&amp;')
 w('example.txt', b'Caf&eacute; &laquo;&nbsp;d&eacute;j&agrave;&nbsp;&raquo; &#8239;&rarr;')
 PY
@@ -57,9 +60,15 @@ decode "Windows-1252" refs.cp1252
 decode "UTF-8" refs.utf8
 decode "UTF-16 LE" refs.utf16le
 decode "UTF-16 BE" refs.utf16be
+decode "UTF-16 without a mark" refs.utf16
+decode "UTF-8 overturned after the first 64 KB: Windows-1252" overturned.txt
 decode "UTF-8 read as Windows-1252" --cp1252 refs.utf8
 printf '&eacute;\n\xc3\xa9&amp;\xff\n' >late.txt
-decode "valid UTF-8, then not: Windows-1252" late.txt
+decode "as many stray bytes as UTF-8 letters: Windows-1252" late.txt
+printf '&eacute;\n\xc3\xa9\xc3\xa8 d\xe9j\xc3\xa0 &amp;\n' >mixed.txt
+decode "mixed UTF-8" mixed.txt
+grep -qF "mixed.txt : 1 octet n'est pas de l'UTF-8 : il a été lu en Windows-1252 (à la ligne 2, colonne 5)." cli.err \
+  && pass "stray byte reported" || fail "stray byte not reported: $(cat cli.err)"
 decode "cut at the zero byte" nul.txt
 grep -q "octet nul" cli.err && pass "zero byte reported" || fail "zero byte not reported: $(cat cli.err)"
 
@@ -76,6 +85,10 @@ printf 'ok\n\xc3\xa9\xff\n' >bad.utf8
   || fail "invalid UTF-8: $(cat err.txt)"
 "$cli" --decode --numeric refs.txt >/dev/null 2>err.txt
 [ $? -eq 2 ] && grep -q "s'excluent" err.txt && pass "--numeric with --decode" || fail "--numeric with --decode"
+cp example.txt same.txt
+"$cli" --decode same.txt >>same.txt 2>err.txt
+[ $? -eq 1 ] && grep -q "la sortie standard est ce même fichier" err.txt && cmp -s same.txt example.txt \
+  && pass "standard output onto the input: refused" || fail "standard output onto the input: $(cat err.txt)"
 "$cli" --help | grep -q -- "--decode" && pass "--help" || fail "--help lacks --decode"
 [ "$(ls -A | grep -c '^\.')" -eq 0 ] || fail "temporary files left: $(ls -A | grep '^\.')"
 
