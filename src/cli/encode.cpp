@@ -17,10 +17,7 @@ class EncodingConsumer : public quorlin::TextConsumer {
 
   bool CanStartOver() const override { return sink_.Restartable(); }
   void Begin(TextEncoding encoding) override {
-    if (begun_) {  // the text starts over: what was written goes
-      output_.Discard();
-      sink_.Restart();
-    }
+    if (begun_) output_.StartOver();
     begun_ = true;
     encoder_ = StreamEncoder(mode_, encoding);
   }

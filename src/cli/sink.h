@@ -84,8 +84,11 @@ class BufferedOutput {
     used_ = static_cast<std::size_t>(encoder_.Finish(buffer_.get() + used_) - buffer_.get());
     Flush();
   }
-  // Drops what waits to be written (the sink starts over).
-  void Discard() { used_ = 0; }
+  // The text starts over: what waits to be written and what the sink holds go.
+  void StartOver() {
+    used_ = 0;
+    sink_.Restart();
+  }
 
  private:
   bool Ended() const {

@@ -4,15 +4,8 @@
 # place of the reader's pieces; a page's text; -o left as it was on
 # failure.
 #   cli_decode_test.sh PATH-TO-QUORLIN-CLI
-cli=$1
-here=$(cd "$(dirname "$0")" && pwd)
-ref="$here/reference.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=harness.sh
+. "$(dirname "$0")/harness.sh"
 
 python3 - <<'PY'
 import html.entities, random

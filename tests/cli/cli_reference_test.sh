@@ -3,15 +3,8 @@
 # real and adversarial inputs, in both modes, from files and from pipes, plus
 # its exit statuses and its promise never to leave a half-written output file.
 #   cli_reference_test.sh PATH-TO-QUORLIN-CLI
-cli=$1
-here=$(cd "$(dirname "$0")" && pwd)
-ref="$here/reference.py"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+# shellcheck source=harness.sh
+. "$(dirname "$0")/harness.sh"
 
 # Inputs.
 python3 - <<'PY'
