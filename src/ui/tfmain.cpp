@@ -210,7 +210,7 @@ QWidget* TFMain::CreateOutputPanel(QWidget* client) {
   ToolBar1 = MakeToolBar(Panel2, "ToolBar1", QStringLiteral("Barre d'outils du code HTML"));
   AddSeparator(ToolBar1, "ToolButton2", 8);
   AddButton(ToolBar1, "ToolButton1", Coder, QStringLiteral("Coder"),
-            QStringLiteral("Tranposer le texte"), 26);
+            QStringLiteral("Transposer le texte"), 26);
   AddButton(ToolBar1, "ToolButton3", Copier, QStringLiteral("Copier"),
             QStringLiteral("Copier le texte transposé"), 26);
   AddSeparator(ToolBar1, "ToolButton9", 8);

@@ -111,7 +111,7 @@ class WindowTest : public QObject {
     QTest::newRow("reset") << "ToolButton6" << "Reset" << "Nouveau projet" << 35;
     QTest::newRow("paste") << "ToolButton8" << "Coller" << "Coller depuis presse papier" << 70;
     QTest::newRow("exit") << "ToolButton11" << "Exit" << "Fermer Quorlin" << 105;
-    QTest::newRow("coder") << "ToolButton1" << "Coder" << "Tranposer le texte" << 8;
+    QTest::newRow("coder") << "ToolButton1" << "Coder" << "Transposer le texte" << 8;
     QTest::newRow("copy") << "ToolButton3" << "Copier" << "Copier le texte transposé" << 35;
     QTest::newRow("save") << "ToolButton13" << "Save" << "Enregistrer le texte transposé" << 70;
     // clang-format on
