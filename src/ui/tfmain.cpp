@@ -146,7 +146,7 @@ void TFMain::CreateActions() {
       {&TFMain::Copier, "Copier", "Copier", nullptr, "copier.svg", "Ctrl+C",
        &TFMain::CopierExecute},
       {&TFMain::Save, "Save", "Enregistrer", nullptr, "save.svg", "", &TFMain::SaveExecute},
-      {&TFMain::Aide, "Aide", "Rubriques d'aide", nullptr, nullptr, "", &TFMain::AideExecute},
+      {&TFMain::Aide, "Aide", "Rubriques d'aide", nullptr, nullptr, "F1", &TFMain::AideExecute},
       {&TFMain::Propos, "Propos", "A propos...", nullptr, nullptr, "", &TFMain::ProposExecute},
   };
   for (const Row& row : rows) {
@@ -309,7 +309,7 @@ void TFMain::BindEvents() {
   // Characters a paste or typing lost are told, not treated as a failure.
   connect(MemoText, &TMemo::LostCharacters, this,
           [this](const QString& message) { dialogs::Notice(this, message); });
-  new TShortcutRouter(this, {SelectAll, Copier, Coller, Coder, Decoder}, this);
+  new TShortcutRouter(this, {SelectAll, Copier, Coller, Coder, Decoder, Aide}, this);
   // Files dropped anywhere on the window open as Ouvrir opens them; text
   // dropped outside the source pane goes into it as a paste. The source pane
   // takes dropped text itself, where it is dropped; the size box keeps its own.

@@ -155,7 +155,7 @@ class WindowTest : public QObject {
         {"Edition", "Coller", p.Coller, "Ctrl+V"},
         {"Action", "Coder", p.Coder, "Ctrl+D"},
         {"Action", "Décoder", p.Decoder, "Ctrl+Shift+D"},
-        {"Aide", "Rubriques d'aide", p.Aide, ""},
+        {"Aide", "Rubriques d'aide", p.Aide, "F1"},
         {"Aide", "A propos...", p.Propos, ""},
     };
     for (const Row& r : rows) {
@@ -206,7 +206,7 @@ class WindowTest : public QObject {
   // keyboard, runs its own action and no other.
   void eachItemAndKeyRunsItsOwnAction_data() {
     QTest::addColumn<QString>("control");  // "menu", or the control that has the focus
-    QTest::addColumn<QString>("item");     // the menu and caption, or the key with Ctrl
+    QTest::addColumn<QString>("item");     // the menu and caption, or the key
     QTest::addColumn<QString>("action");
     const char* items[][2] = {
         {"Fichier/Ouvrir", "Open"},    {"Fichier/Enregistrer", "Save"},
@@ -218,14 +218,15 @@ class WindowTest : public QObject {
     for (const auto& r : items)
       QTest::addRow("menu %s", r[0])
           << QStringLiteral("menu") << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
-    const char* keys[][2] = {{"A", "SelectAll"},
-                             {"C", "Copier"},
-                             {"V", "Coller"},
-                             {"D", "Coder"},
-                             {"Shift+D", "Decoder"}};
+    const char* keys[][2] = {{"Ctrl+A", "SelectAll"},
+                             {"Ctrl+C", "Copier"},
+                             {"Ctrl+V", "Coller"},
+                             {"Ctrl+D", "Coder"},
+                             {"Ctrl+Shift+D", "Decoder"},
+                             {"F1", "Aide"}};
     for (const char* control : {"MemoText", "CheckNum", "MemoCode", "LMDFontSizeComboBox1"})
       for (const auto& k : keys)
-        QTest::addRow("Ctrl+%s in %s", k[0], control)
+        QTest::addRow("%s in %s", k[0], control)
             << QString::fromLatin1(control) << QString::fromLatin1(k[0])
             << QString::fromLatin1(k[1]);
   }
@@ -240,7 +241,8 @@ class WindowTest : public QObject {
     dialogs::SetAnswers(
         {.openFile = [] { return QString(); }, .saveFile = [] { return QString(); }});
     platform::SetOpener([](const QUrl&) { return true; });
-    platform::SetReportBox([](const QString&) {});
+    int reports = 0;  // the help document lies beside the program, not beside this test
+    platform::SetReportBox([&reports](const QString&) { ++reports; });
     auto* closer = new QTimer(&w);
     connect(closer, &QTimer::timeout, [] {
       if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
@@ -260,11 +262,12 @@ class WindowTest : public QObject {
       QWidget* target = Named<QWidget>(w, qPrintable(control));
       target->setFocus();
       QTRY_VERIFY(target->hasFocus());
-      QTest::keyClick(QApplication::focusWidget(),
-                      Qt::Key(Qt::Key_A + (item.back().unicode() - u'A')),
-                      Qt::ControlModifier | (item.size() > 1 ? Qt::ShiftModifier : Qt::NoModifier));
+      const QKeyCombination key = QKeySequence(item)[0];
+      QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
     }
     QCOMPARE(ran, (QMap<QString, int>{{action, 1}}));
+    // The help's answer comes back later: awaited here, so that it finds this test's box.
+    if (action == u"Aide") QTRY_COMPARE(reports, 1);
     // Select all takes the focus to the output pane, from wherever it was.
     if (action == u"SelectAll") QCOMPARE(QApplication::focusWidget(), p.MemoCode);
   }
