@@ -173,6 +173,58 @@ class DialogsTest : public QObject {
     qputenv("HOME", savedHome);
   }
 
+  // Each dialog proposes the full name it returned last, in that file's
+  // folder, whichever folder the other dialog used since; a dialog that has
+  // returned nothing yet opens in the folder of the last file opened or saved.
+  // A full path typed into Ouvrir and Enter open that file, also when it lies
+  // in the folder shown.
+  void dialogsProposeTheirLastNameAndTakeATypedPath() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("b")));
+    const QString first = WriteFile(dir, QStringLiteral("a/premier.txt"), "premier");
+    const QString second = WriteFile(dir, QStringLiteral("b/second.txt"), "second");
+    TFMain w;
+    const WindowParts p(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString folder, proposed;
+    const auto typeAndEnter = [&](const QString& typed) {
+      WhenDialogUp([&, typed](QFileDialog* d) {
+        folder = d->directory().absolutePath();
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        proposed = edit ? edit->text() : QString();
+        if (!edit) return d->reject();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        // Enter did nothing: the test fails. The dialog is kept for the next
+        // Open, so its closing ends the timer, which would close that one.
+        auto* giveUp = new QTimer(d);
+        giveUp->setSingleShot(true);
+        connect(giveUp, &QTimer::timeout, d, &QDialog::reject);
+        connect(d, &QDialog::finished, giveUp, &QObject::deleteLater);
+        giveUp->start(30000);
+      });
+    };
+    dialogs::RememberFile(first);
+    typeAndEnter(first);  // a full path in the folder shown
+    p.Open->trigger();
+    QCOMPARE(folder, QFileInfo(first).absolutePath());
+    QCOMPARE(p.MemoText->Text(), std::string("premier"));
+    p.Save->setEnabled(true);
+    typeAndEnter(dir.filePath(QStringLiteral("b/sortie.txt")));  // Save goes elsewhere
+    p.Save->trigger();
+    QCOMPARE(folder, QFileInfo(first).absolutePath());  // its first time: the shared folder
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("b/sortie.txt"))));
+    typeAndEnter(second);
+    p.Open->trigger();
+    QCOMPARE(folder, QFileInfo(first).absolutePath());  // where its own last name lies
+    QCOMPARE(QDir(folder).absoluteFilePath(proposed), first);
+    QCOMPARE(p.MemoText->Text(), std::string("second"));
+  }
+
   // A name typed into the open dialog that names no file comes back to Open,
   // which reports it with the full name and keeps the source pane.
   void openOfATypedMissingNameReportsIt() {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -95,6 +97,21 @@ QFileDialog* MakeDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QSt
   if (mode == QFileDialog::AcceptSave) d->setOption(QFileDialog::DontConfirmOverwrite, false);
   for (auto* edit : d->findChildren<QLineEdit*>())
     if (QCompleter* completer = edit->completer()) new StrayListCloser(d, completer->popup());
+  // As a full path is typed, Qt selects in the list each folder it names on
+  // the way, and the folder shown stays selected once the path reaches a file
+  // in it: the dialog then takes that folder for the choice, its button stays
+  // grey and Enter does nothing. Only the row of the path itself stays.
+  auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+  if (name && list)
+    QObject::connect(name, &QLineEdit::textChanged, list, [list](const QString& text) {
+      if (!text.startsWith(u'/') || !list->selectionModel()) return;
+      const QString typed = QDir::cleanPath(text);
+      QItemSelectionModel* selection = list->selectionModel();
+      for (const QModelIndex& row : selection->selectedRows())
+        if (row.data(QFileSystemModel::FilePathRole).toString() != typed)
+          selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    });
   return d;
 }
 
@@ -113,14 +130,16 @@ bool TFileDialog::Execute() {
     return true;
   }
   if (!dialog_) dialog_ = MakeDialog(owner_, mode_, filters_);
-  // The folder of the last file opened or saved; the name this dialog returned
-  // last is proposed again when it lies there.
-  const QString folder = dialogs::StartFolder();
-  dialog_->setDirectory(folder);
-  if (!fileName_.isEmpty() && QFileInfo(fileName_).absolutePath() == folder)
+  // The name this dialog returned last, in its folder; before it has returned
+  // any, the folder of the last file opened or saved.
+  const QString folder = QFileInfo(fileName_).absolutePath();
+  if (!fileName_.isEmpty() && QFileInfo(folder).isDir()) {
+    dialog_->setDirectory(folder);
     dialog_->selectFile(fileName_);
-  else if (auto* name = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-    name->clear();  // a name typed last time, in another folder
+  } else {
+    dialog_->setDirectory(dialogs::StartFolder());
+    if (auto* name = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->clear();
+  }
   if (dialog_->exec() != QDialog::Accepted || dialog_->selectedFiles().isEmpty()) return false;
   fileName_ = dialog_->selectedFiles().first();
   return true;

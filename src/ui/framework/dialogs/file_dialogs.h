@@ -1,9 +1,9 @@
 #pragma once
 // The window's file dialogs and the questions around them: Qt's own dialog
 // rather than the desktop's, remembering the full name it returned last and
-// proposing it next time, opening in the folder of the last file opened or
-// saved, filter captions without their patterns; the replace question of
-// Save; notices.
+// proposing it next time in that file's folder, opening in the folder of the
+// last file opened or saved until it has returned one, filter captions
+// without their patterns; the replace question of Save; notices.
 //
 //   TFileDialog open(window, QFileDialog::AcceptOpen, {"fichier *.txt (*.txt)"});
 //   if (open.Execute()) Load(open.FileName());
@@ -19,7 +19,8 @@ class TFileDialog : public QObject {
  public:
   TFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const QStringList& filters);
 
-  // Shows the dialog, made on first use, proposing FileName(); false when cancelled.
+  // Shows the dialog, made on first use, proposing FileName() in its folder;
+  // false when cancelled.
   bool Execute();
   // The full name the dialog returned last, as typed: a missing file is the
   // caller's to report.
