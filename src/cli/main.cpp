@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   try {
     return parsed.options.decode ? cli::RunDecode(parsed.options) : cli::RunEncode(parsed.options);
   } catch (const quorlin::Exception& e) {
-    cli::Print(2, e.Message() + "\n");
+    cli::Print(2, e.Message() + (e.Reason().empty() ? "" : "\n" + e.Reason()) + "\n");
     return 1;
   } catch (const std::bad_alloc&) {
     cli::Print(2, "Mémoire insuffisante\n");

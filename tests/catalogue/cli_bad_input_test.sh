@@ -55,6 +55,7 @@ printf 'caf\xe9 <b>\r\n' >good.txt
 # 1. A file that does not exist.
 run "$cli" -o earlier.htm "$work/missing.txt"
 expect_failure "missing file" 1 "Cannot open file $work/missing.txt"
+expect_failure "missing file, why" 1 "Le fichier n'existe pas."
 cmp -s earlier.htm earlier.orig || fail "missing file: the earlier output changed"
 
 # 2. A directory given as the input file.

@@ -104,20 +104,24 @@ class WindowBadInputTest : public QObject {
     };
   }
 
+  // The box says which file and, on a second line, why.
   void failedOpenKeepsTheSource_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << Path("absent.txt");
-    QTest::newRow("directory") << dir_.path();
-    QTest::newRow("no read permission") << Path("secret.txt");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << Path("absent.txt") << "Le fichier n'existe pas.";
+    QTest::newRow("directory") << dir_.path() << "C'est un dossier, pas un fichier.";
+    QTest::newRow("no read permission") << Path("secret.txt") << "Permission refusée.";
   }
   void failedOpenKeepsTheSource() {
     QFETCH(QString, name);
+    QFETCH(QString, reason);
     Write(Path("secret.txt"), "secret\r\n");
     QFile::setPermissions(Path("secret.txt"), QFileDevice::WriteOwner);
     Window win(this);
     win.openName = name;
     win.p.Open->trigger();
-    QCOMPARE(boxes, QStringList{QStringLiteral("Quorlin|Cannot open file %1.").arg(name)});
+    QCOMPARE(boxes,
+             QStringList{QStringLiteral("Quorlin|Cannot open file %1.\n%2").arg(name, reason)});
     QCOMPARE(QByteArray::fromStdString(win.p.MemoText->Text()), QByteArray("mon texte \xc3\xa9"));
     StillConverts(win.p);
   }
@@ -131,11 +135,25 @@ class WindowBadInputTest : public QObject {
     QFile::link(QStringLiteral("/dev/full"), Path("plein.htm"));
     QTest::newRow("read-only folder")
         << Path("lecture-seule/sortie.htm")
-        << QStringLiteral("Cannot create file %1.").arg(Path("lecture-seule/sortie.htm")) << 0;
+        << QStringLiteral("Cannot create file %1.\nPermission refusée.")
+               .arg(Path("lecture-seule/sortie.htm"))
+        << 0;
+    QTest::newRow("missing folder")
+        << Path("absent/sortie.htm")
+        << QStringLiteral("Cannot create file %1.\nLe dossier n'existe pas.")
+               .arg(Path("absent/sortie.htm"))
+        << 0;
+    QDir(dir_.path()).mkdir(QStringLiteral("dossier.htm"));
+    QTest::newRow("a folder of that name")
+        << Path("dossier.htm")
+        << QStringLiteral("Cannot create file %1.\nC'est un dossier, pas un fichier.")
+               .arg(Path("dossier.htm"))
+        << 0;
     QTest::newRow("link to /dev/full")
-        << Path("plein.htm") << QStringLiteral("Stream write error.") << 0;
-    QTest::newRow("disk full during the write")
-        << Path("earlier.htm") << QStringLiteral("Stream write error.") << 4096;
+        << Path("plein.htm") << QStringLiteral("Stream write error.\nLe disque est plein.") << 0;
+    QTest::newRow("file size limit reached during the write")
+        << Path("earlier.htm")
+        << QStringLiteral("Stream write error.\nLe fichier dépasse la taille permise.") << 4096;
   }
   void failedSaveKeepsTheEarlierFile() {
     QFETCH(QString, target);

@@ -221,7 +221,8 @@ class ShellTest : public QObject {
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, QStringLiteral("Quorlin"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Cannot open file %1.").arg(missing));
+    QCOMPARE(boxes[0].text,
+             QStringLiteral("Cannot open file %1.\nLe fichier n'existe pas.").arg(missing));
     QVERIFY(!button->isDown());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(boxes.size(), 2);

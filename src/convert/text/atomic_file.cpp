@@ -62,7 +62,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path)
     : path_(path), target_(ResolveLinks(path)) {
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw EFCreateError(path_);
+  if (exists && S_ISDIR(st.st_mode)) throw EFCreateError(path_, EISDIR);
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a pipe cannot be replaced: write to it directly.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -104,7 +104,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path)
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 void AtomicFileWriter::Write(std::string_view data) {
-  if (fd_ < 0) throw EWriteError();
+  if (fd_ < 0) throw EWriteError(0);
   // The earlier content goes only now: a failure before any output (an input
   // that cannot be read) leaves it whole.
   if (truncateFirst_) {
@@ -121,7 +121,7 @@ bool AtomicFileWriter::Restart() {
 }
 
 void AtomicFileWriter::Commit() {
-  if (fd_ < 0) throw EWriteError();
+  if (fd_ < 0) throw EWriteError(0);
   if (truncateFirst_) Write({});  // an empty text
   // Flush to the disk first, so a full disk shows here and not later.
   const bool synced = ::fsync(fd_) == 0 || errno == EINVAL;  // EINVAL: a pipe or device

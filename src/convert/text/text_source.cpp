@@ -28,7 +28,8 @@ TextSource::~TextSource() {
 
 void TextSource::Init() {
   struct stat st;
-  if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) throw EFOpenError(name_);
+  if (::fstat(fd_, &st) != 0) throw EFOpenError(name_);
+  if (S_ISDIR(st.st_mode)) throw EFOpenError(name_, EISDIR);
   regular_ = S_ISREG(st.st_mode);
   device_ = st.st_dev;
   inode_ = st.st_ino;

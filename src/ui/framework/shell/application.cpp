@@ -41,7 +41,9 @@ void TApplication::HandleException(const std::exception& error) {
   if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
   if (dynamic_cast<const quorlin::EAbort*>(&error)) return;
   if (auto* e = dynamic_cast<const quorlin::Exception*>(&error)) {
-    ShowBox(Title, MessageText(QString::fromLocal8Bit(e->Message())));
+    QString text = MessageText(QString::fromLocal8Bit(e->Message()));
+    if (!e->Reason().empty()) text += u'\n' + QString::fromUtf8(e->Reason());
+    ShowBox(Title, text);
   } else {
     ShowBox(QStringLiteral("Application Error"), ForeignText(error));
   }

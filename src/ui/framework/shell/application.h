@@ -13,7 +13,8 @@ class TApplication : public QApplication {
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Shows the box for a failure; EAbort shows nothing.
+  // Shows the box for a failure: the message and, on a line of its own, the
+  // reason when the failure gives one. EAbort shows nothing.
   void HandleException(const std::exception& error);
   // The box text for a program failure: a full stop is added when the last
   // character comes after the full stop in the code table (a letter, a digit,
