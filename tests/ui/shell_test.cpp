@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include "convert/exceptions.h"
 #include "ui/framework/controls/checkbox.h"
 #include "ui/framework/controls/fontsizecombobox.h"
+#include "ui/framework/desktop/platform.h"
 #include "ui/framework/dialogs/file_dialogs.h"
 #include "ui/framework/panes/memo.h"
 #include "ui/framework/shell/application.h"
@@ -61,8 +63,15 @@ class ShellTest : public QObject {
  public:
   QList<Box> boxes;
 
+ private:
+  std::function<void(const QString&, const QString&)> realBox_;
+
  private slots:
-  void cleanup() { dialogs::SetAnswers({}); }
+  void initTestCase() { realBox_ = static_cast<TApplication*>(qApp)->ShowBox; }
+  void cleanup() {
+    dialogs::SetAnswers({});
+    platform::SetOpener(nullptr);
+  }
 
   void init() {
     boxes.clear();
@@ -241,6 +250,50 @@ class ShellTest : public QObject {
     p.MemoText->setFocus(Qt::TabFocusReason);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("'abc' is not a valid integer value."));
+  }
+
+  // Every box opens centred on the main window, whoever asks for it: the
+  // error box of a missing file named on the command line (the window just
+  // shown), a notice, Save's question, the help's report of a missing document.
+  void boxesOpenCentredOnTheWindow_data() {
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"error at start-up", "notice", "question", "help report"})
+      QTest::newRow(box) << QString::fromLatin1(box);
+  }
+  void boxesOpenCentredOnTheWindow() {
+    QFETCH(QString, box);
+    if (OnWayland()) QSKIP("the compositor places the windows");
+    static_cast<TApplication*>(qApp)->ShowBox = realBox_;
+    platform::SetOpener([](const QUrl&) { return true; });
+    TFMain w;
+    w.move(20, 30);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QRect seen;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&seen] {
+      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!shown || !shown->isVisible()) return;
+      seen = shown->frameGeometry();
+      shown->done(QMessageBox::No);
+    });
+    poll.start(20);
+    if (box == u"error at start-up")
+      RunHandler([&w] { w.OpenFile(QStringLiteral("/nulle/part.txt")); });
+    else if (box == u"notice")
+      dialogs::Notice(&w, QStringLiteral("Un avis."));
+    else if (box == u"question")
+      dialogs::ConfirmReplace(&w, QStringLiteral("/tmp/sortie.txt"));
+    else
+      w.findChild<QAction*>(QStringLiteral("Aide"))->trigger();
+    QTRY_VERIFY(seen.isValid());
+    const QPoint off = seen.center() - w.frameGeometry().center();
+    QVERIFY2(
+        off.manhattanLength() <= 4,
+        qPrintable(QStringLiteral("%1 px off the window's centre, "
+                                  "%2 px off the screen's")
+                       .arg(off.manhattanLength())
+                       .arg((seen.center() - w.screen()->geometry().center()).manhattanLength())));
   }
 
   void windowIsReachableWhileBuiltAndClearedAfter() {

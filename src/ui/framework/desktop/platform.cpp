@@ -37,8 +37,7 @@ void Report(const QString& message) {
     CurrentReportBox()(message);
     return;
   }
-  ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical,
-                 QApplication::applicationDisplayName(), message);
+  ShowMessageBox(nullptr, QMessageBox::Critical, QApplication::applicationDisplayName(), message);
 }
 
 QString FailureMessage(const QUrl& url, int result) {

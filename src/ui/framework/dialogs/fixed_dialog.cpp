@@ -1,9 +1,11 @@
 #include "ui/framework/dialogs/fixed_dialog.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -129,11 +131,19 @@ bool HasOwnTitleBar(const QDialog* dialog) {
          nullptr;
 }
 
+QWidget* BoxOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* window : windows)
+    if (window->isVisible() && qobject_cast<QMainWindow*>(window)) return window;
+  return nullptr;
+}
+
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, QMessageBox::Icon icon,
                                            const QString& caption, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) {
-  QMessageBox box(icon, caption, text, buttons, parent);
+  QMessageBox box(icon, caption, text, buttons, parent ? parent : BoxOwner());
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
   MakeFixedDialog(&box);
   return static_cast<QMessageBox::StandardButton>(box.exec());

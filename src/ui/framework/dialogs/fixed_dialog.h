@@ -15,8 +15,13 @@ class QDialog;
 
 void MakeFixedDialog(QDialog* dialog);
 
-// A message box (the program's boxes all go through it), made fixed as above;
-// returns the button pressed.
+// The window a box goes over when its caller names none: the active window,
+// else the program's shown main window (not yet active at start-up); null
+// before any is shown.
+QWidget* BoxOwner();
+
+// A message box (the program's boxes all go through it), made fixed as above,
+// centred on `parent` or else on BoxOwner(); returns the button pressed.
 QMessageBox::StandardButton ShowMessageBox(
     QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
