@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "common/contrast.h"
+#include "common/palettes.h"
 #include "common/platform_support.h"
 #include "common/window_parts.h"
 #include "ui/framework/dialogs/file_dialogs.h"
@@ -133,6 +135,47 @@ class DesktopTest : public QObject {
     QTRY_VERIFY(!p.Copier->isEnabled());
     QTest::keyClick(p.MemoCode, Qt::Key_Down, Qt::ShiftModifier);
     QTRY_VERIFY(p.Copier->isEnabled());
+  }
+
+  // The pane with the keyboard focus shows it by a frame that stands out from
+  // the window (3:1, as graphics are asked), in the light and the dark
+  // palette; the other pane's frame stays the style's.
+  void focusedPaneShowsItsFrame_data() {
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QPalette>("palette");
+    for (const char* pane : {"MemoText", "MemoCode"}) {
+      QTest::addRow("%s, light", pane) << QString::fromLatin1(pane) << LightPalette();
+      QTest::addRow("%s, dark", pane) << QString::fromLatin1(pane) << DarkPalette();
+    }
+  }
+  void focusedPaneShowsItsFrame() {
+    QFETCH(QString, pane);
+    QFETCH(QPalette, palette);
+    TFMain w;
+    const WindowParts p(w);
+    w.setPalette(palette);
+    w.show();
+    QVERIFY(MakeActive(&w));
+    TMemo* focused = pane == u"MemoText" ? p.MemoText : p.MemoCode;
+    TMemo* other = focused == p.MemoText ? p.MemoCode : p.MemoText;
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    const QRgb ground = palette.color(QPalette::Window).rgb();
+    // The frame's middle pixel on each side, in the pane's own image.
+    auto frame = [](TMemo* memo) {
+      const QImage image = memo->grab().toImage();
+      const int w = image.width(), h = image.height();
+      return QList<QRgb>{image.pixel(0, h / 2), image.pixel(w - 1, h / 2), image.pixel(w / 2, 0),
+                         image.pixel(w / 2, h - 1)};
+    };
+    for (QRgb side : frame(focused))
+      QVERIFY2(
+          ContrastRatio(side, ground) >= 3,
+          qPrintable(QStringLiteral("%1 on %2").arg(QColor(side).name(), QColor(ground).name())));
+    const QList<QRgb> unfocused = frame(other);
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QTRY_VERIFY(frame(focused) == unfocused);
   }
 
   // A file dropped on either pane, a toolbar, the check box or the size box

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "common/contrast.h"
+#include "common/palettes.h"
 #include "ui/framework/desktop/platform.h"
 #include "ui/framework/desktop/starter.h"
 #include "ui/framework/dialogs/about_dialog.h"
@@ -456,18 +457,8 @@ class HelpAboutTest : public QObject {
   // contrasting pixel.
   void textsReadOnLightAndDarkPalettes_data() {
     QTest::addColumn<QPalette>("palette");
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QTest::newRow("light") << fusion->standardPalette();
-    QPalette dark;  // as GTK's Adwaita dark gives it through Qt's gtk3 theme
-    const std::pair<QPalette::ColorRole, const char*> roles[] = {
-        {QPalette::Window, "#323232"},     {QPalette::WindowText, "#f0f0f0"},
-        {QPalette::Button, "#323232"},     {QPalette::ButtonText, "#f0f0f0"},
-        {QPalette::Base, "#242424"},       {QPalette::Text, "#f0f0f0"},
-        {QPalette::Light, "#4b4b4b"},      {QPalette::Midlight, "#2a2a2a"},
-        {QPalette::Dark, "#212121"},       {QPalette::Mid, "#262626"},
-        {QPalette::Shadow, "#191919"},     {QPalette::Link, "#308cc6"},
-        {QPalette::LinkVisited, "#ff00ff"}};
-    for (const auto& [role, colour] : roles) dark.setColor(role, QColor(QLatin1String(colour)));
+    QTest::newRow("light") << LightPalette();
+    QPalette dark = DarkPalette();
     QTest::newRow("dark") << dark;
     dark.setColor(QPalette::Link, QColor(0, 0, 255));  // a theme that leaves Qt's own links
     QTest::newRow("dark, plain blue links") << dark;

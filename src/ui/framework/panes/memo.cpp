@@ -348,10 +348,12 @@ void TMemo::ShowSelection(bool visible) {
 
 void TMemo::focusInEvent(QFocusEvent* event) {
   QPlainTextEdit::focusInEvent(event);
+  update();  // the focus frame
   viewport()->update();
 }
 
 void TMemo::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
+  update();
   viewport()->update();
 }

@@ -84,12 +84,14 @@ class TMemo : public QPlainTextEdit, public quorlin::LineList {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void ShowSelection(bool visible);
   void Report(bool cut);
   void KeepGlyphsOfLongBlocks(int from, int added);
   bool LongBlockInView() const;
+  void PaintFocusFrame();
   void PaintLineInView(QPainter& painter, const QTextBlock& block, QPointF offset,
                        const QRect& clip, const QList<QTextLayout::FormatRange>& selections);
   // Hands the lines gathered since BeginUpdate to the document.

@@ -1,4 +1,8 @@
-// Painting of very long lines.
+// Painting: the focus frame, and very long lines.
+//
+// The pane that has the keyboard focus shows it by its frame, drawn in the
+// palette's highlight colour over the style's own, in light and dark themes
+// alike (the caret alone blinks out of sight half of the time).
 //
 // Qt draws a line by going through every one of its glyphs, whatever part of
 // it is in view, and a block's layout drops its glyphs once laid out, so each
@@ -19,6 +23,22 @@
 #include "ui/framework/panes/memo.h"
 
 int TMemo::longLineLength_ = 10000;
+
+bool TMemo::event(QEvent* event) {
+  const bool handled = QPlainTextEdit::event(event);
+  // The pane's own paint event draws its frame; the text is the viewport's.
+  if (event->type() == QEvent::Paint && hasFocus()) PaintFocusFrame();
+  return handled;
+}
+
+void TMemo::PaintFocusFrame() {
+  QPainter painter(this);
+  const int width = std::max(2, frameWidth());
+  QPen pen(palette().color(QPalette::Active, QPalette::Highlight), width);
+  pen.setJoinStyle(Qt::MiterJoin);
+  painter.setPen(pen);
+  painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
+}
 
 void TMemo::KeepGlyphsOfLongBlocks(int from, int added) {
   // Runs before the document lays the changed blocks out, so that layout's
