@@ -8,6 +8,9 @@
 //   window_bench --repeat N FILE          converts FILE N times: peak memory growth
 //   window_bench --big N FILE             the steps above on FILE repeated N times
 //                                         (written to a temporary directory, removed after)
+//   window_bench --responsive FILE        stalls, times and whole-run peak (window_responsive.cpp)
+//   window_bench --first-paint FILE       "quorlin FILE": first paint, end of loading
+//   window_bench --keys FILE              keystroke latency in the source pane holding FILE
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +33,23 @@
 #include "ui/framework/panes/memo.h"
 #include "ui/tfmain.h"
 
+// A figure of /proc/self/status given in kB (VmRSS:, VmHWM:), in MB.
+double StatusMb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == key) {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 namespace {
 
 // The window's parts the benchmark drives, found by their object names.
@@ -50,42 +70,20 @@ struct Parts {
 };
 
 // Peak resident memory since the last ResetPeak, in MB.
-double PeakMb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
+double PeakMb() { return StatusMb("VmHWM:"); }
 
-double CurrentMb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
+double CurrentMb() { return StatusMb("VmRSS:"); }
 
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Runs `step` and the event pass after it; returns seconds.
+// Runs `step`, waits for the window's work to end (a large text is opened
+// and converted in steps), then the event pass after it; returns seconds.
 template <class F>
 double Timed(F&& step) {
   QElapsedTimer timer;
   timer.start();
   step();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    while (w->property("busy").toBool())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents();
   return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
@@ -155,7 +153,7 @@ int RunFile(const QString& path) {
       }
     }
     p.CheckNum->setChecked(false);
-    p.Coder->trigger();
+    Timed([&] { p.Coder->trigger(); });
     ResetPeak();
     const double save = Timed([&] { p.Save->trigger(); });
     Row("save (named)", save, PeakMb());
@@ -219,15 +217,13 @@ int Repeat(const QString& path, int times) {
   const Parts p(w);
   dialogs::SetAnswers({.openFile = [&] { return path; }});
   w.show();
-  p.Open->trigger();
-  QCoreApplication::processEvents();
+  Timed([&] { p.Open->trigger(); });
   std::printf("%s converted %d times\n", path.toStdString().c_str(), times);
   ResetPeak();
   double first = 0;
   double last = 0;
   for (int i = 1; i <= times; ++i) {
-    p.Coder->trigger();
-    QCoreApplication::processEvents();
+    Timed([&] { p.Coder->trigger(); });
     const double peak = PeakMb();
     if (i == 1) first = peak;
     last = peak;
@@ -261,6 +257,10 @@ int Big(const QString& path, int times) {
 
 }  // namespace
 
+int Responsive(const QString& path);
+int FirstPaint(const QString& path);
+int Keys(const QString& path);
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -269,9 +269,13 @@ int main(int argc, char** argv) {
     return Repeat(args[2], args[1].toInt());
   if (args.size() == 3 && args[0] == QStringLiteral("--big")) return Big(args[2], args[1].toInt());
   if (args.size() == 2 && args[0] == QStringLiteral("--set-text")) return SetTextOnly(args[1]);
+  if (args.size() == 2 && args[0] == QStringLiteral("--responsive")) return Responsive(args[1]);
+  if (args.size() == 2 && args[0] == QStringLiteral("--first-paint")) return FirstPaint(args[1]);
+  if (args.size() == 2 && args[0] == QStringLiteral("--keys")) return Keys(args[1]);
   if (args.isEmpty()) {
     std::fprintf(stderr,
-                 "usage: window_bench CORPUS_DIR [FILE...] | --repeat N FILE | --big N FILE\n");
+                 "usage: window_bench CORPUS_DIR [FILE...] | --repeat N FILE | --big N FILE |\n"
+                 "       --responsive FILE | --first-paint FILE | --keys FILE\n");
     return 2;
   }
   QStringList files = args.mid(1);
