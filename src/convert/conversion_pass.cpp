@@ -1,6 +1,9 @@
 #include "convert/conversion_pass.h"
 
+#include <algorithm>
 #include <string>
+
+#include "convert/text/text_codec.h"
 
 namespace quorlin {
 
@@ -23,6 +26,19 @@ bool ConvertLines(const LineList& source, LineList& output, EntityMode mode) {
   }
   output.EndUpdate();
   return !output.IsEmpty();
+}
+
+void ConvertPaneLines(std::u16string_view lines, char16_t end, EntityMode mode, std::string& out) {
+  std::string line;
+  while (!lines.empty()) {
+    const std::size_t at = lines.find(end);
+    const std::size_t length = at == std::u16string_view::npos ? lines.size() : at;
+    line.clear();
+    AppendUtf8(lines.substr(0, length), line);
+    EncodeLine(mode, line, out);
+    out.push_back('\n');
+    lines.remove_prefix(std::min(lines.size(), length + 1));
+  }
 }
 
 }  // namespace quorlin

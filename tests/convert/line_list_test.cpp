@@ -8,6 +8,7 @@
 
 #include "../common/line_list_contract.h"
 #include "convert/conversion_pass.h"
+#include "convert/text/text_codec.h"
 
 namespace quorlin {
 namespace {
@@ -90,6 +91,22 @@ TEST(ConversionPass, Cases) {
     MemoryLineList output("earlier");
     EXPECT_EQ(ConvertLines(source, output, row.mode), row.enabled) << row.name;
     EXPECT_EQ(output.Text(), row.output) << row.name;
+    // The same pass over the text as a pane hands it out: its lines in UTF-16,
+    // each ended by U+2029, the output's lines ended by LF.
+    std::u16string pane;
+    for (int i = 0; i < source.Count(); ++i) {
+      const std::string line = source.Get(i);
+      TextDecoder<char16_t> decoder(TextEncoding::Utf8);
+      std::u16string units(TextDecoder<char16_t>::MaxOutput(line.size()), u'\0');
+      units.resize(decoder.Finish(decoder.Feed(line.data(), line.size(), units.data())) -
+                   units.data());
+      pane += units + u'\u2029';
+    }
+    std::string paneOutput;
+    ConvertPaneLines(pane, u'\u2029', row.mode, paneOutput);
+    std::string withCrLf;
+    for (char c : paneOutput) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(withCrLf, row.output) << row.name << " (a pane's lines)";
     // The same source converted again gives the same output.
     ConvertLines(source, output, row.mode);
     EXPECT_EQ(output.Text(), row.output) << row.name << " (second time)";
