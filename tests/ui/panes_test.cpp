@@ -30,6 +30,25 @@ class PanesTest : public QObject {
     QCOMPARE(failures.size(), std::size_t{0});
   }
 
+  // A large pane is emptied by a new document in place of its own (the old one
+  // is freed on another thread): the pane keeps its font, its undo setting
+  // and every rule of its line list.
+  void emptyingALargePaneKeepsItsSettings() {
+    TMemo memo;
+    memo.SetFontSize(14);
+    memo.SetText(std::string(300000, 'x') + "\r\nfin");
+    const QTextDocument* large = memo.document();
+    memo.Clear();
+    QVERIFY(memo.document() != large);
+    QCOMPARE(memo.Text(), std::string());
+    QCOMPARE(memo.document()->defaultFont().pointSize(), 14);
+    QVERIFY(memo.document()->isUndoRedoEnabled());
+    const auto failures =
+        quorlin::testing::CheckLineListContract([&]() -> quorlin::LineList& { return memo; });
+    for (const std::string& f : failures) qWarning("%s", f.c_str());
+    QCOMPARE(failures.size(), std::size_t{0});
+  }
+
   // Batched adds are gathered and handed to the document in pieces: the text,
   // the count read halfway and the lines read back match single adds, across
   // more than one piece (a few lines are long), and the caret ends after the text.

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
+#include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +22,7 @@
 #include "convert/text/text_codec.h"
 #include "convert/text/text_rules.h"
 #include "ui/framework/desktop/platform.h"
+#include "ui/framework/panes/document_disposal.h"
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -29,13 +31,35 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   setTabChangesFocus(true);
   setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
   ShowSelection(false);
+  WatchDocument();
+}
+
+// A document handed to the disposal thread may still be freeing the fonts it
+// shares with this one's: that ends before the pane does.
+TMemo::~TMemo() { WaitForDisposals(); }
+
+void TMemo::WatchDocument() {
+  lastIndex_ = -1;
   connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
     lastIndex_ = -1;
     KeepGlyphsOfLongBlocks(from, added);
   });
 }
 
-TMemo::~TMemo() = default;
+void TMemo::TakeEmptyDocument() {
+  QTextDocument* old = document();
+  auto* fresh = new QTextDocument(this);
+  fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+  fresh->setDefaultFont(old->defaultFont());
+  fresh->setDefaultTextOption(old->defaultTextOption());
+  fresh->setDocumentMargin(old->documentMargin());
+  fresh->setUndoRedoEnabled(old->isUndoRedoEnabled());
+  old->disconnect(this);
+  old->setParent(nullptr);  // else the editor would destroy it here
+  setDocument(fresh);
+  WatchDocument();
+  DisposeDocument(old);
+}
 
 namespace {
 
@@ -206,7 +230,13 @@ quorlin::LoadReport TMemo::LoadFile(const std::string& path) {
 }
 
 void TMemo::Clear() {
-  clear();
+  // Emptying a large document costs about 5 ms a megabyte on this thread; an
+  // empty one takes its place at once and the old one goes elsewhere.
+  constexpr int kLargeDocument = 1 << 18;
+  if (document()->characterCount() > kLargeDocument)
+    TakeEmptyDocument();
+  else
+    clear();
   if (updateDepth_ > 0) batch_.Start(*document());
 }
 

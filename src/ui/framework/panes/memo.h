@@ -88,6 +88,10 @@ class TMemo : public QPlainTextEdit, public quorlin::LineList {
 
  private:
   void ShowSelection(bool visible);
+  void WatchDocument();
+  // Puts an empty document in place of the pane's, with its settings, and has
+  // the old one destroyed on the disposal thread.
+  void TakeEmptyDocument();
   void Report(bool cut);
   void KeepGlyphsOfLongBlocks(int from, int added);
   bool LongBlockInView() const;
