@@ -221,6 +221,11 @@ class PanesTest : public QObject {
     std::unique_ptr<QMimeData> data(memo.SelectionAsPlainText());
     QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
     QCOMPARE(data->text(), QStringLiteral("a &lt;\nb"));
+    // Read out in parts of 65536 characters: a pair of surrogates across a part's end stays whole.
+    memo.SetText(std::string(65535, 'a') + "\xf0\x9f\x98\x80\xc3\xa9");
+    memo.selectAll();
+    data.reset(memo.SelectionAsPlainText());
+    QCOMPARE(data->text(), QString(65535, u'a') + QStringLiteral("😀é"));
     SKIP_WITHOUT_CLIPBOARD();
     memo.copy();
     QCOMPARE(QApplication::clipboard()->mimeData()->formats(),

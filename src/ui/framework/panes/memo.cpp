@@ -268,10 +268,11 @@ void TMemo::EndUpdate() {
 
 int TMemo::SelLength() const {
   const QTextCursor c = textCursor();
-  if (!c.hasSelection()) return 0;
-  // Each paragraph break counts as CR LF.
-  const QString selected = c.selectedText();
-  return static_cast<int>(selected.size() + selected.count(QChar::ParagraphSeparator));
+  // Each line break counts as CR LF: one position more for each line the
+  // selection enters, found without copying the selection out.
+  const int breaks = document()->findBlock(c.selectionEnd()).blockNumber() -
+                     document()->findBlock(c.selectionStart()).blockNumber();
+  return c.selectionEnd() - c.selectionStart() + breaks;
 }
 
 void TMemo::SetFontSize(int points) {
@@ -342,10 +343,25 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 QMimeData* TMemo::SelectionAsPlainText() const {
-  QString text = textCursor().selectedText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
+  // Read out a part at a time into UTF-8: half the memory of the selection as
+  // one string for the ASCII of the output pane, and no second copy.
+  const QTextCursor selection = textCursor();
+  const int end = selection.selectionEnd();
+  QByteArray text;
+  text.reserve(end - selection.selectionStart());
+  QTextCursor part(document());
+  for (int at = selection.selectionStart(); at < end;) {
+    int to = std::min(at + (1 << 16), end);
+    if (to < end && document()->characterAt(to - 1).isHighSurrogate()) ++to;  // a pair stays whole
+    part.setPosition(at);
+    part.setPosition(to, QTextCursor::KeepAnchor);
+    QString piece = part.selectedText();
+    piece.replace(QChar::ParagraphSeparator, u'\n');
+    text += piece.toUtf8();
+    at = to;
+  }
   auto* data = new QMimeData;
-  data->setText(text);
+  data->setData(QStringLiteral("text/plain"), text);  // read back as UTF-8
   return data;
 }
 
