@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "convert/text/text_codec.h"
+#include "convert/text/pane_text.h"
 
 namespace quorlin {
 

@@ -29,6 +29,7 @@
 #include "ui/framework/dialogs/file_dialogs.h"
 #include "ui/framework/panes/memo.h"
 #include "ui/framework/shell/application.h"
+#include "ui/framework/work/long_work.h"
 
 TFMain* FMain = nullptr;
 
@@ -106,8 +107,11 @@ TFMain::TFMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFMain::~TFMain() {
+  delete LongWork;  // stops a job still running while the panes are there
   if (FMain == this) FMain = nullptr;
 }
+
+bool TFMain::IsBusy() const { return LongWork->IsBusy(); }
 
 void TFMain::SetUpWindow() {
   setObjectName(QStringLiteral("FMain"));
@@ -298,6 +302,8 @@ void TFMain::CreateComponents() {
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
   LMDStarter1 = new TLMDStarter(this);
   AboutDlg = new TLMDAboutDlg(this);
+  LongWork = new TLongWork(this);
+  connect(LongWork, &TLongWork::BusyChanged, this, &TFMain::BusyChanged);
 }
 
 // The handlers of events other than the actions'.
@@ -317,11 +323,12 @@ void TFMain::BindEvents() {
       this,
       [this](const QString& path, int count) {
         RunHandler([this, path, count] {
-          OpenFile(path);
-          if (count > 1)
-            dialogs::Notice(this, QStringLiteral("Un seul fichier s'ouvre à la fois : "
-                                                 "seul « %1 » a été ouvert.")
-                                      .arg(QFileInfo(path).fileName()));
+          OpenFile(path, [this, path, count] {
+            if (count > 1)
+              dialogs::Notice(this, QStringLiteral("Un seul fichier s'ouvre à la fois : "
+                                                   "seul « %1 » a été ouvert.")
+                                        .arg(QFileInfo(path).fileName()));
+          });
         });
       },
       [this](const QString& text) {

@@ -13,6 +13,9 @@
 // dialogs through dialogs::SetAnswers (ui/framework/dialogs/file_dialogs.h).
 #include <QMainWindow>
 #include <QString>
+#include <functional>
+
+#include "convert/entity_encoder.h"
 
 class QAction;
 class QMenu;
@@ -24,11 +27,14 @@ class TLMDAboutDlg;
 class TLMDCheckBox;
 class TLMDFontSizeComboBox;
 class TLMDStarter;
+class TLongWork;
 class TMemo;
 class TSplitter;
 
 class TFMain : public QMainWindow {
   Q_OBJECT
+  // Whether a long Open or Coder runs (the window then takes no input but Esc).
+  Q_PROPERTY(bool busy READ IsBusy NOTIFY BusyChanged)
 
  public:
   explicit TFMain(QWidget* parent = nullptr);
@@ -62,8 +68,14 @@ class TFMain : public QMainWindow {
   void ConvertNumeric();
 
   // Loads the file into the source pane, as Open does once its dialog has
-  // returned the name. Throws as Open does; the pane keeps its text then.
-  void OpenFile(const QString& name);
+  // returned the name, then runs `then`. Throws as Open does; the pane keeps
+  // its text then. A large file goes on loading after the return.
+  void OpenFile(const QString& name, std::function<void()> then = {});
+
+  bool IsBusy() const;
+
+ signals:
+  void BusyChanged(bool busy);
 
  private:
   // Construction, in this order.
@@ -79,6 +91,7 @@ class TFMain : public QMainWindow {
   void BindEvents();
   void StartUp();
 
+  void Convert(quorlin::EntityMode mode);
   void FormCreateHelp();      // tfmain_help.cpp: the help launcher's directory
   void FormCreateFontSize();  // tfmain_commands.cpp: the drop-down takes the panes' size
 
@@ -96,6 +109,7 @@ class TFMain : public QMainWindow {
   TFileDialog* SaveDialog1 = nullptr;
   TLMDAboutDlg* AboutDlg = nullptr;
   TLMDStarter* LMDStarter1 = nullptr;
+  TLongWork* LongWork = nullptr;  // long Open and Coder, in steps
 
   // The actions of ActionList1, in stored order.
   QAction* Open = nullptr;

@@ -7,20 +7,20 @@
 #include <QFileInfo>
 #include <QMimeData>
 
-#include "convert/conversion_pass.h"
 #include "convert/decode/reference_decoder.h"
 #include "convert/exceptions.h"
-#include "convert/line_list.h"
 #include "convert/text/text_file.h"
 #include "ui/framework/controls/checkbox.h"
 #include "ui/framework/controls/fontsizecombobox.h"
 #include "ui/framework/dialogs/file_dialogs.h"
 #include "ui/framework/panes/memo.h"
+#include "ui/framework/panes/pane_jobs.h"
+#include "ui/framework/work/long_work.h"
 #include "ui/tfmain.h"
 
 namespace {
 
-// Restores the normal cursor however the pass ends.
+// Restores the normal cursor however the command ends.
 class BusyCursor {
  public:
   BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -42,16 +42,25 @@ void TFMain::OpenExecute() {
   if (OpenDialog->Execute()) OpenFile(OpenDialog->FileName());
 }
 
-void TFMain::OpenFile(const QString& name) {
-  if (name.isEmpty()) return;
-  // The pane reads the file aside: a file that cannot be read, is not valid in
-  // its encoding or is too large leaves the source pane as it was.
-  const quorlin::LoadReport report = MemoText->LoadFile(QFile::encodeName(name).toStdString());
-  dialogs::RememberFile(name);
-  // Part of the file is not in the pane, or some bytes were read otherwise
-  // than the rest: say so rather than let the text look as the file meant it.
-  const std::string notice = quorlin::DescribeLoad(report);
-  if (!notice.empty()) dialogs::Notice(this, QString::fromStdString(notice));
+void TFMain::OpenFile(const QString& name, std::function<void()> then) {
+  if (name.isEmpty() || LongWork->IsBusy()) return;
+  // A file that cannot be opened, or that the pane cannot take, fails here;
+  // the rest is read aside, so that a failure or Annuler later leaves the
+  // source pane as it was.
+  auto job = std::make_unique<TLoadJob>(*MemoText, QFile::encodeName(name).toStdString());
+  const TLoadJob& load = *job;
+  const bool small = TLongWork::IsSmall(load.Size());
+  const QString what = QStringLiteral("Ouverture de « %1 »").arg(QFileInfo(name).fileName());
+  LongWork->Start(std::move(job), small, what,
+                  [this, name, &load, then = std::move(then)](TLongWork::Outcome outcome) {
+                    if (outcome != TLongWork::Outcome::Done) return;
+                    dialogs::RememberFile(name);
+                    // Part of the file is not in the pane, or some bytes were read otherwise
+                    // than the rest: say so rather than let the text look as the file meant it.
+                    const std::string notice = quorlin::DescribeLoad(load.Report());
+                    if (!notice.empty()) dialogs::Notice(this, QString::fromStdString(notice));
+                    if (then) then();
+                  });
 }
 
 void TFMain::SaveExecute() {
@@ -70,7 +79,6 @@ void TFMain::SaveExecute() {
 void TFMain::ExitExecute() { close(); }
 
 void TFMain::CoderExecute() {
-  BusyCursor busy;
   if (CheckNum->isChecked())
     ConvertNumeric();
   else
@@ -85,16 +93,27 @@ void TFMain::DecoderExecute() {
   if (decoded != text) MemoText->ReplaceText(decoded);
 }
 
-void TFMain::ConvertNamed() {
-  const bool enable = quorlin::ConvertLines(*MemoText, *MemoCode, quorlin::EntityMode::Named);
-  Save->setEnabled(enable);
-  SelectAll->setEnabled(enable);
-}
+void TFMain::ConvertNamed() { Convert(quorlin::EntityMode::Named); }
 
-void TFMain::ConvertNumeric() {
-  const bool enable = quorlin::ConvertLines(*MemoText, *MemoCode, quorlin::EntityMode::Numeric);
-  Save->setEnabled(enable);
-  SelectAll->setEnabled(enable);
+void TFMain::ConvertNumeric() { Convert(quorlin::EntityMode::Numeric); }
+
+// The busy cursor shows until the pass is over, which a large text puts
+// later than this handler's end.
+void TFMain::Convert(quorlin::EntityMode mode) {
+  if (LongWork->IsBusy()) return;
+  auto job = std::make_unique<TConvertJob>(*MemoText, *MemoCode, mode);
+  const bool small = TLongWork::IsSmall(job->Size());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  LongWork->Start(std::move(job), small, QStringLiteral("Transposition du texte"),
+                  [this](TLongWork::Outcome outcome) {
+                    QApplication::restoreOverrideCursor();
+                    // A failure leaves the lines made so far and the states as they were.
+                    if (outcome == TLongWork::Outcome::Failed) return;
+                    // Annuler leaves an empty output: the states of an empty result.
+                    const bool enable = outcome == TLongWork::Outcome::Done && !MemoCode->IsEmpty();
+                    Save->setEnabled(enable);
+                    SelectAll->setEnabled(enable);
+                  });
 }
 
 void TFMain::SelectAllExecute() {

@@ -270,8 +270,10 @@ class WindowBadInputTest : public QObject {
     Write(Path("long.txt"), QByteArray("x<\xe9.").repeated(units));
     Window win(this);
     win.openName = Path("long.txt");
-    win.p.Open->trigger();
+    win.p.Open->trigger();  // large enough to be read and converted in steps
+    QTRY_VERIFY_WITH_TIMEOUT(!win.w.IsBusy(), 60000);
     win.p.Coder->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!win.w.IsBusy(), 60000);
     QCOMPARE(boxes, QStringList());
     QCOMPARE(win.p.MemoCode->Count(), 1);
     const QByteArray expected = QByteArray("x&lt;&eacute;.").repeated(units) + "\r\n";

@@ -8,15 +8,22 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "common/platform_support.h"
 #include "common/window_parts.h"
+#include "convert/conversion_pass.h"
 #include "convert/exceptions.h"
+#include "convert/line_list.h"
+#include "convert/text/text_file.h"
 #include "ui/framework/controls/fontsizecombobox.h"
 #include "ui/framework/dialogs/file_dialogs.h"
+#include "ui/framework/dialogs/progress_box.h"
 #include "ui/framework/panes/memo.h"
+#include "ui/framework/work/long_work.h"
 #include "ui/tfmain.h"
 
 namespace {
@@ -302,6 +309,93 @@ class CommandsTest : public QObject {
     QVERIFY(p.MemoText->Capacity() == 10);
     p.MemoText->SetCapacityLimit(-1);
     QVERIFY(p.MemoText->Capacity() > 1000000);  // what this machine's free memory allows
+  }
+
+  // Ouvrir and Coder on a text that takes many slices (the sizes are lowered
+  // here): a timer runs between two slices, Annuler (the box's button, or Esc
+  // before the box shows) puts the panes back, and what the panes hold in the
+  // end is what the engine reads and converts.
+  void longOpenAndCoderGoInSlicesAndAnnulerPutsBack() {
+    TLongWork::SetLimits({.smallBelow = 1024, .sliceMs = 1, .boxDelayMs = 0});
+    const auto limits = qScopeGuard([] { TLongWork::SetLimits({}); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grand.txt"));
+    QByteArray text;  // 300 KB of Windows-1252 text with every kind of line break
+    for (int i = 0; text.size() < 300000; ++i)
+      text += "L'\xe9t\xe9 <b>" + QByteArray::number(i) + "</b> & \"caf\xe9\"..." +
+              (i % 3 == 0   ? "\r\n"
+               : i % 3 == 1 ? "\n"
+                            : "\r");
+    Write(file, text);
+    const std::string read = quorlin::ReadTextFile(QFile::encodeName(file).toStdString());
+    TFMain w;
+    const WindowParts p(w);
+    dialogs::SetAnswers({.openFile = [&] { return file; }});
+    w.show();
+    QVERIFY(MakeActive(&w));
+    p.MemoText->SetText("mon texte");
+    p.MemoText->moveCursor(QTextCursor::Right);
+    // Samples of the length of the pane being filled, taken between slices;
+    // `grown` runs once it holds more than `from` characters.
+    TMemo* filling = p.MemoText;
+    QList<int> seen;
+    int from = 0;
+    std::function<void()> grown;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, [&] {
+      seen << filling->document()->characterCount();
+      if (grown && seen.last() > from) std::exchange(grown, nullptr)();
+    });
+    sampler.start(1);
+    const auto clickAnnuler = [&] {
+      auto* box = w.findChild<TProgressBox*>();
+      QVERIFY(box && box->isVisible());
+      QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("Annuler")), Qt::LeftButton);
+    };
+
+    from = 1000;
+    grown = clickAnnuler;
+    p.Open->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+    QVERIFY(!grown);  // Annuler came while it was loading
+    QCOMPARE(p.MemoText->Text(), std::string("mon texte"));
+    QCOMPARE(p.MemoText->textCursor().position(), 1);
+    QCOMPARE(w.findChild<TProgressBox*>(), nullptr);
+
+    seen.clear();
+    p.Open->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+    QCOMPARE(p.MemoText->Text(), read);
+    QSet<int> partial;
+    for (int n : seen)
+      if (n > 20 && n < p.MemoText->document()->characterCount()) partial << n;
+    QVERIFY2(partial.size() >= 3,
+             qPrintable(QStringLiteral("%1 sizes seen between slices").arg(partial.size())));
+
+    TLongWork::SetLimits({.smallBelow = 1024, .sliceMs = 1, .boxDelayMs = 60000});
+    filling = p.MemoCode;
+    grown = [&] { QTest::keyClick(p.MemoText, Qt::Key_Escape); };
+    p.Save->setEnabled(true);
+    p.SelectAll->setEnabled(true);
+    p.Coder->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+    QVERIFY(!grown);
+    QCOMPARE(p.MemoCode->Text(), std::string());
+    QCOMPARE(States(p), QStringLiteral("off off off"));  // an empty result's
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    for (const bool numeric : {false, true}) {  // the second time over a full output pane
+      p.CheckNum->setChecked(numeric);
+      p.Coder->trigger();
+      QVERIFY(QApplication::overrideCursor());
+      QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+      quorlin::MemoryLineList expected;
+      quorlin::ConvertLines(quorlin::MemoryLineList(read), expected,
+                            numeric ? quorlin::EntityMode::Numeric : quorlin::EntityMode::Named);
+      QVERIFY(p.MemoCode->Text() == expected.Text());
+      QCOMPARE(States(p), QStringLiteral("on off on"));
+      QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
   }
 
   void saveAddsTxtAndAsksBeforeReplacing_data() {

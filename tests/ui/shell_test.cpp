@@ -19,6 +19,7 @@
 #include "ui/framework/dialogs/file_dialogs.h"
 #include "ui/framework/panes/memo.h"
 #include "ui/framework/shell/application.h"
+#include "ui/framework/work/long_work.h"
 #include "ui/tfmain.h"
 
 namespace {
@@ -53,6 +54,18 @@ bool Catches(qint64 pid, int signal) {
     return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
   }
   return false;
+}
+
+// Starts an Open that goes in steps and shows its box at once.
+void OpenInSteps(TFMain& w) {
+  static QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("grand.txt"));
+  QFile f(file);
+  if (f.open(QIODevice::WriteOnly)) f.write(QByteArray("ligne\r\n").repeated(50000));
+  f.close();
+  TLongWork::SetLimits({.smallBelow = 1024, .sliceMs = 1, .boxDelayMs = 0});
+  w.OpenFile(file);
+  TLongWork::SetLimits({});
 }
 
 }  // namespace
@@ -254,10 +267,11 @@ class ShellTest : public QObject {
 
   // Every box opens centred on the main window, whoever asks for it: the
   // error box of a missing file named on the command line (the window just
-  // shown), a notice, Save's question, the help's report of a missing document.
+  // shown), a notice, Save's question, the help's report of a missing
+  // document, the progress box of a long Open.
   void boxesOpenCentredOnTheWindow_data() {
     QTest::addColumn<QString>("box");
-    for (const char* box : {"error at start-up", "notice", "question", "help report"})
+    for (const char* box : {"error at start-up", "notice", "question", "help report", "progress"})
       QTest::newRow(box) << QString::fromLatin1(box);
   }
   void boxesOpenCentredOnTheWindow() {
@@ -272,10 +286,10 @@ class ShellTest : public QObject {
     QRect seen;
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&seen] {
-      auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!shown || !shown->isVisible()) return;
+      auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!shown || !shown->isVisible() || seen.isValid()) return;
       seen = shown->frameGeometry();
-      shown->done(QMessageBox::No);
+      shown->reject();
     });
     poll.start(20);
     if (box == u"error at start-up")
@@ -284,9 +298,12 @@ class ShellTest : public QObject {
       dialogs::Notice(&w, QStringLiteral("Un avis."));
     else if (box == u"question")
       dialogs::ConfirmReplace(&w, QStringLiteral("/tmp/sortie.txt"));
-    else
+    else if (box == u"help report")
       w.findChild<QAction*>(QStringLiteral("Aide"))->trigger();
+    else
+      OpenInSteps(w);
     QTRY_VERIFY(seen.isValid());
+    QTRY_VERIFY(!w.IsBusy());
     const QPoint off = seen.center() - w.frameGeometry().center();
     QVERIFY2(
         off.manhattanLength() <= 4,

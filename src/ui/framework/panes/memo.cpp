@@ -1,7 +1,5 @@
 #include "ui/framework/panes/memo.h"
 
-#include <sys/mman.h>
-
 #include <QFocusEvent>
 #include <QFont>
 #include <QInputMethodEvent>
@@ -14,7 +12,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 #include "convert/exceptions.h"
@@ -71,22 +68,6 @@ QString PaneText(std::string_view text) {
   QString out;
   AppendPaneText(text, out);
   return out;
-}
-
-// A buffer of many megabytes written once from end to end: on these virtual
-// machines each first touch of a 4 KB page costs some 30 us, more than
-// decoding it; huge pages take those faults 512 at a time (measured on
-// fr.txt: 140 ms down to 45 ms). Only a hint, where the kernel takes it.
-void AdviseHugePages(void* start, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-  const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)start;
-  (void)bytes;
-#endif
 }
 
 // Text that comes in, as the pane holds it.
@@ -170,63 +151,6 @@ void TMemo::ReplaceText(std::string_view text) {
   all.select(QTextCursor::Document);
   all.insertText(PaneText(text));  // ends at a zero byte
   all.endEditBlock();
-}
-
-namespace {
-
-// Decodes the pieces of a file straight into the text the document takes,
-// aside from the document, so that a failure leaves the pane as it was.
-class PaneTextConsumer : public quorlin::TextConsumer {
- public:
-  explicit PaneTextConsumer(qint64 capacity) : capacity_(capacity) {}
-  bool CanStartOver() const override { return true; }
-  void Begin(quorlin::TextEncoding encoding) override {
-    text_.resize(0);
-    decoder_ = Decoder(encoding);
-  }
-  bool Take(std::string_view piece, const quorlin::ReadProgress& progress) override {
-    if (text_.capacity() == 0 && progress.total != 0) {
-      text_.reserve(static_cast<qsizetype>(progress.total) + 16);
-      AdviseHugePages(text_.data(), static_cast<std::size_t>(text_.capacity()) * sizeof(char16_t));
-    }
-    Append(piece);
-    // A pipe or device has no size beforehand.
-    if (text_.size() > capacity_) throw quorlin::EInvalidOperation("Text exceeds memo capacity");
-    return true;
-  }
-  void End() override { Append({}); }
-  const quorlin::InvalidBytes& Invalid() const override { return decoder_.Invalid(); }
-  const QString& Text() const { return text_; }
-
- private:
-  using Decoder = quorlin::TextDecoder<char16_t>;
-  void Append(std::string_view piece) {
-    const qsizetype at = text_.size();
-    text_.resize(at + static_cast<qsizetype>(Decoder::MaxOutput(piece.size())));
-    char16_t* const start = reinterpret_cast<char16_t*>(text_.data());
-    const char16_t* end = piece.empty() ? decoder_.Finish(start + at)
-                                        : decoder_.Feed(piece.data(), piece.size(), start + at);
-    text_.resize(end - start);
-  }
-
-  qint64 capacity_;
-  QString text_;
-  Decoder decoder_{quorlin::TextEncoding::Cp1252};
-};
-
-}  // namespace
-
-quorlin::LoadReport TMemo::LoadFile(const std::string& path) {
-  quorlin::TextSource source(path);
-  // Past the free memory the system would end the program, and the typed text with it.
-  const qint64 capacity = Capacity();
-  if (source.IsRegularFile() && static_cast<qint64>(source.Size()) > capacity)
-    throw quorlin::EInvalidOperation("Text exceeds memo capacity");
-  PaneTextConsumer consumer(capacity);
-  const quorlin::LoadReport report = quorlin::ReadText(source, consumer);
-  setPlainText(consumer.Text());
-  if (updateDepth_ > 0) batch_.Start(*document());
-  return report;
 }
 
 void TMemo::Clear() {

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "convert/line_list.h"
-#include "convert/text/text_reader.h"
 #include "ui/framework/panes/line_batch.h"
 
 class TMemo : public QPlainTextEdit, public quorlin::LineList {
@@ -35,12 +34,6 @@ class TMemo : public QPlainTextEdit, public quorlin::LineList {
   bool IsEmpty() const override;
   void BeginUpdate() override;
   void EndUpdate() override;
-
-  // Replaces the text with a text file's, read by quorlin::ReadText (its
-  // encoding decided from its bytes), in one step. A file larger than
-  // Capacity() is refused before it is read; on any failure the text is left
-  // as it was. Returns what the load met (a zero cut, stray bytes).
-  quorlin::LoadReport LoadFile(const std::string& path);
 
   int SelLength() const;
   void SetFontSize(int points);
