@@ -29,6 +29,7 @@
 #include "convert/line_list.h"
 #include "convert/text/text_file.h"
 #include "ui/framework/controls/checkbox.h"
+#include "ui/framework/desktop/platform.h"
 #include "ui/framework/dialogs/file_dialogs.h"
 #include "ui/framework/panes/memo.h"
 #include "ui/tfmain.h"
@@ -262,6 +263,7 @@ int FirstPaint(const QString& path);
 int Keys(const QString& path);
 
 int main(int argc, char** argv) {
+  platform::GrowLargeBlocksInPlace();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);

@@ -16,6 +16,7 @@
 #include "ui/tfmain.h"
 
 int main(int argc, char** argv) {
+  platform::GrowLargeBlocksInPlace();
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
   // Qt sees only the program's name, not its own options (-geometry, -reverse,

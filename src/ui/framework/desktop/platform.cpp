@@ -1,6 +1,9 @@
 #include "ui/framework/desktop/platform.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <unistd.h>
 
@@ -116,6 +119,12 @@ void OpenDocument(const QUrl& url, const QObject* context, std::function<void(in
             },
             Qt::QueuedConnection);
       });
+}
+
+void GrowLargeBlocksInPlace() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 bool DesktopHasProgramFor(const QUrl& url) {

@@ -42,6 +42,14 @@ void SetReportBox(ReportBox box);
 // as a quit request would, so the program ends normally with exit code 0.
 void QuitOnSessionEnd(QCoreApplication& app);
 
+// Makes the C library serve every block of a megabyte or more by a mapping of
+// its own, which grows in place. Qt's documents keep their text and block
+// tables in arrays that grow by realloc; served from the heap, as glibc does
+// below a threshold that rises to 32 MB, each growth copies the array whole:
+// 100 to 150 ms at a few tens of megabytes, a pause in the middle of a slice.
+// Called first thing in main.
+void GrowLargeBlocksInPlace();
+
 // The running executable's real path (/proc/self/exe).
 QString ExecutablePath();
 // The directory of `executablePath`, ending in exactly one "/": "/usr/lib/quorlin/".
