@@ -1,5 +1,8 @@
 #include "ui/framework/work/long_work.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -36,6 +39,14 @@ bool IsInput(QEvent::Type type) {
     default:
       return false;
   }
+}
+
+// The worker's part goes faster than the panes can take it; when the two
+// threads want the same processor, the interface thread goes first.
+void YieldToTheWindow() {
+#if defined(__linux__)
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);  // this thread only
+#endif
 }
 
 }  // namespace
@@ -75,6 +86,7 @@ void TLongWork::Start(std::unique_ptr<TLongJob> job, bool small, const QString& 
   failure_ = nullptr;
   cancelled_ = false;
   worker_ = std::thread([this, job = job_.get()] {
+    YieldToTheWindow();
     try {
       job->Work(stop_);
     } catch (...) {
