@@ -398,6 +398,30 @@ class CommandsTest : public QObject {
     }
   }
 
+  // A file taken for UTF-8 that turns out not to be, past its first 1 MiB: the
+  // reading starts over as Windows-1252, and the pane drops what it took the
+  // first time, keeping the text it had before; in steps and at once alike.
+  void aReadingThatStartsOverLeavesTheSecondReadingOnly_data() {
+    QTest::addColumn<bool>("steps");
+    QTest::newRow("in steps") << true;
+    QTest::newRow("at once") << false;
+  }
+  void aReadingThatStartsOverLeavesTheSecondReadingOnly() {
+    QFETCH(bool, steps);
+    TLongWork::SetLimits({.smallBelow = steps ? 1024 : qint64{1} << 30, .sliceMs = 1});
+    const auto limits = qScopeGuard([] { TLongWork::SetLimits({}); });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("mixte.txt"));
+    Write(file, "caf\xc3\xa9\r\n" + QByteArray("ligne\r\n").repeated(200000) + "fin \xe9");
+    TFMain w;
+    const WindowParts p(w);
+    p.MemoText->SetText("avant");
+    w.OpenFile(file);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.IsBusy(), 60000);
+    QVERIFY(p.MemoText->Text() == quorlin::ReadTextFile(QFile::encodeName(file).toStdString()));
+    QVERIFY(QByteArray::fromStdString(p.MemoText->Text()).startsWith("caf\xc3\x83\xc2\xa9\r\n"));
+  }
+
   void saveAddsTxtAndAsksBeforeReplacing_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("existing");

@@ -25,6 +25,8 @@ constexpr qsizetype kPieceChars = qsizetype{1} << 18;
 constexpr qsizetype kInsertChars = qsizetype{1} << 15;
 // What is read out of the source pane at once.
 constexpr int kReadChars = 1 << 16;
+// Text read out and put back at once when that spares taking more out.
+constexpr int kKeptChars = 1 << 20;
 constexpr char16_t kParagraphEnd = u'\u2029';  // how an editor hands its line breaks out
 
 // A small job (TLongWork::IsSmall) runs on one thread: nothing may wait for room.
@@ -242,27 +244,45 @@ TLongJob::Step TLoadJob::Fill(const QDeadlineTimer& deadline) {
 
 // Takes out what the phase drops: the old text and the line end after it once
 // the new text is whole; the new text on a restart (keeping the line it starts
-// from), and with that line end when undoing. All of the text goes at once.
+// from), and with that line end when undoing.
 TLongJob::Step TLoadJob::Drop(Phase next, const QDeadlineTimer& deadline) {
-  QTextDocument& document = *pane_.document();
-  const int length = TextLength(document);
-  if (phase_ == Phase::DroppingOld) {
-    if (newStart_ == length) {
-      pane_.Clear();
-      newStart_ = 0;
-    }
-    newStart_ = RemoveSome(document, 0, newStart_, deadline, removeChunk_);
-    if (newStart_ > 0) return Step::Busy;
-  } else {
-    const int from = phase_ == Phase::DroppingNew ? newStart_ : oldEnd_;
-    if (from == 0)
-      pane_.Clear();
-    else if (RemoveSome(document, from, length, deadline, removeChunk_) > from)
+  const int length = TextLength(*pane_.document());
+  const int keepFrom = phase_ == Phase::DroppingOld ? newStart_ : 0;
+  const int keepTo = phase_ == Phase::DroppingOld   ? length
+                     : phase_ == Phase::DroppingNew ? newStart_
+                                                    : oldEnd_;
+  if (!KeepOnly(keepFrom, keepTo)) {
+    QTextDocument& document = *pane_.document();
+    if (phase_ == Phase::DroppingOld) {
+      newStart_ = RemoveSome(document, 0, newStart_, deadline, removeChunk_);
+      if (newStart_ > 0) return Step::Busy;
+    } else if (RemoveSome(document, keepTo, length, deadline, removeChunk_) > keepTo) {
       return Step::Busy;
+    }
   }
+  if (phase_ == Phase::DroppingOld) newStart_ = 0;
   if (next == Phase::Over) End(phase_ == Phase::DroppingOld);
   phase_ = next;
   return next == Phase::Over ? Step::Done : Step::Busy;
+}
+
+// Taking text out costs about a third of putting it in. When what stays is
+// small and shorter than what goes, it is read out and put alone in an empty
+// document instead (Clear), at once. False when that is not so.
+bool TLoadJob::KeepOnly(int from, int to) {
+  const int kept = to - from;
+  if (kept > kKeptChars || kept > TextLength(*pane_.document()) - kept) return false;
+  QString text;
+  if (kept > 0) {
+    QTextCursor range(pane_.document());
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    text = range.selectedText();
+    text.replace(kParagraphEnd, u'\n');
+  }
+  pane_.Clear();
+  if (!text.isEmpty()) InsertSome(*pane_.document(), text, 0, QDeadlineTimer::Forever);
+  return true;
 }
 
 // The caret at the start of the new text, or where it was in the old one.

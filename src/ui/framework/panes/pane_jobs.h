@@ -51,6 +51,7 @@ class TLoadJob : public TLongJob {
   enum class Phase { Filling, DroppingNew, DroppingOld, Undoing, Over };
   Step Fill(const QDeadlineTimer& deadline);
   Step Drop(Phase next, const QDeadlineTimer& deadline);
+  bool KeepOnly(int from, int to);
   void Start();
   void End(bool loaded);
 
