@@ -218,12 +218,9 @@ class WindowTest : public QObject {
     for (const auto& r : items)
       QTest::addRow("menu %s", r[0])
           << QStringLiteral("menu") << QString::fromUtf8(r[0]) << QString::fromLatin1(r[1]);
-    const char* keys[][2] = {{"Ctrl+A", "SelectAll"},
-                             {"Ctrl+C", "Copier"},
-                             {"Ctrl+V", "Coller"},
-                             {"Ctrl+D", "Coder"},
-                             {"Ctrl+Shift+D", "Decoder"},
-                             {"F1", "Aide"}};
+    const char* keys[][2] = {{"Ctrl+A", "SelectAll"},     {"Ctrl+C", "Copier"},
+                             {"Ctrl+V", "Coller"},        {"Ctrl+D", "Coder"},
+                             {"Ctrl+Shift+D", "Decoder"}, {"F1", "Aide"}};
     for (const char* control : {"MemoText", "CheckNum", "MemoCode", "LMDFontSizeComboBox1"})
       for (const auto& k : keys)
         QTest::addRow("%s in %s", k[0], control)
