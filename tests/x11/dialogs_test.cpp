@@ -196,8 +196,10 @@ class DialogsTest : public QObject {
         proposed = edit ? edit->text() : QString();
         if (!edit) return d->reject();
         edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, typed);
+        // Put in at once, as a paste: typed key by key, the name would call up
+        // the completion list whenever the folder's listing came in, and Enter
+        // would go to that list.
+        edit->setText(typed);
         QTest::keyClick(edit, Qt::Key_Return);
         // Enter did nothing: the test fails. The dialog is kept for the next
         // Open, so its closing ends the timer, which would close that one.
